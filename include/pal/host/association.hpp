@@ -1,0 +1,68 @@
+// One account's session: the tree of its sections, and the way to its host.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pal/host/engines.hpp"
+#include "pal/host/host.hpp"
+
+namespace pal {
+
+/// The children of this element are the sections (`identification`, `server`, `user`, ...). State that is no
+/// business of the host's lives in typed fields.
+class Association : public Element, public FieldStore {
+ public:
+  Association(Host& host, const Engines& engines) : Element("association"), host_(host), engines_(engines) {}
+  Association(const Association&) = delete;
+  Association& operator=(const Association&) = delete;
+  ~Association() = default;
+
+  Host& host() const { return host_; }
+  const Engines& engines() const { return engines_; }
+
+  Instant now() const { return host_.now(); }
+  std::string newUuid() const { return host_.newUuid(); }
+
+  /// Cancelled transactions are listed too, for as long as they live.
+  std::vector<Transaction*> listTransactions() const { return host_.listTransactions(); }
+  Transaction* findTransaction(TextView id) const { return id ? host_.findTransaction(*id) : nullptr; }
+  int cancel(std::string_view id) const { return host_.cancel(id); }
+
+  /// Hands a section, or the element at a longer path, to the host for keeping.
+  template <class... Names>
+  void makePersistent(const Names&... path) const {
+    host_.makePersistent(std::array<std::string_view, sizeof...(path)>{path...});
+  }
+
+  /// Puts a section in place of the one of its name, and makes it persistent.
+  Element storeSection(Element section) const;
+
+  /// Log lines, joined as by concat. Give names and ids: never an element, a request path or a body, which carry
+  /// passwords and tokens.
+  void debug(const auto&... pieces) const { log(LogLevel::Debug, pieces...); }
+  void info(const auto&... pieces) const { log(LogLevel::Info, pieces...); }
+  void warn(const auto&... pieces) const { log(LogLevel::Warn, pieces...); }
+  void error(const auto&... pieces) const { log(LogLevel::Error, pieces...); }
+
+ private:
+  void log(LogLevel level, const auto&... pieces) const {
+    if (host_.logs(level)) host_.log(level, concat(pieces...));
+  }
+
+  Host& host_;
+  Engines engines_;
+};
+
+/// Gives the transaction its result, unless it has one. Returns 0, so that an operation can end with it.
+int result(Association& assoc, Transaction& transaction, const ResultCode& code, const Element& answer = {});
+
+/// Reports progress, before or after the result. Returns 0.
+int progress(Association& assoc, Transaction& transaction, std::string_view name, const Element& information = {});
+
+/// A handler for a slot whose turn needs no action, such as the timer of a lingering transaction.
+int ignore(Association& assoc, Transaction& transaction, const Element& element);
+
+}  // namespace pal

@@ -1,0 +1,42 @@
+// What the layer needs of any host, apart from the engines. pal::Runtime is a ready-made one.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pal/host/result_code.hpp"
+#include "pal/host/transaction.hpp"
+
+namespace pal {
+
+enum class LogLevel : std::uint8_t { Debug, Info, Warn, Error };
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  /// The first result stands and later ones are dropped. The layer may change the element after either call.
+  virtual void result(Transaction& transaction, const ResultCode& code, const Element& answer) = 0;
+  virtual void progress(Transaction& transaction, std::string_view name, const Element& information) = 0;
+
+  /// Marks the transaction cancelled and runs Layer::on_cancel at once. Negative for an unknown ID.
+  virtual int cancel(std::string_view id) = 0;
+
+  /// The live transactions in creation order. The pointers hold until the host's call into the layer returns.
+  virtual std::vector<Transaction*> listTransactions() = 0;
+  virtual Transaction* findTransaction(std::string_view id) = 0;
+
+  /// Keeps the element at that path of the association beyond this run.
+  virtual void makePersistent(std::span<const std::string_view> path) = 0;
+
+  virtual Instant now() = 0;
+  virtual std::string newUuid() = 0;
+
+  virtual bool logs(LogLevel level) const = 0;
+  virtual void log(LogLevel level, std::string_view line) = 0;
+};
+
+}  // namespace pal

@@ -1,0 +1,86 @@
+#include "console/json_output.hpp"
+
+#include <ostream>
+
+#include "console/notation.hpp"
+#include "pal/runtime/json.hpp"
+
+namespace pal::console {
+namespace {
+
+Element resultValue(const ResultCode& code) {
+  if (const auto& number = code.number()) return newJsonNumber("result", *number);
+  if (const auto& text = code.text()) return newJsonString("result", *text);
+  return Element("result", {}, JsonKind::Null);
+}
+
+// Writes the request's method, path, headers and body, and returns its other children.
+Element describeRestRequest(const Element& line, const Element& request) {
+  line.appendText("method", requestMethod(request));
+  line.appendText("path", requestPath(request));
+
+  auto remaining = newElement("argument");
+  remaining.appendChildrenOf(request);
+  const auto headers = line.appendChild(newJsonArray("headers"));
+  for (std::size_t index = 0; remaining.hasChild(headerSlot(index)); ++index) {
+    headers.appendChild(remaining.removeChild(headerSlot(index)));
+  }
+  line.appendChild(remaining.removeChild("data").cloneElement("body"));
+  return remaining;
+}
+
+bool isBlank(const Element& element) { return !element.hasChildren() && element.textView().empty(); }
+
+}  // namespace
+
+void JsonOutput::result(std::string_view id, const ResultCode& code, const Element& answer) {
+  write(newLine(id, {resultValue(code), toNotation(answer, "answer")}));
+}
+
+void JsonOutput::progress(std::string_view id, std::string_view name, const Element& information) {
+  write(newLine(id, {newJsonString("progress", name), toNotation(information, "information")}));
+}
+
+void JsonOutput::ended(std::string_view id) { write(newLine(id, {newJsonBoolean("ended", true)})); }
+
+void JsonOutput::makePersistent(std::span<const std::string_view> path, const Element&) {
+  const auto names = newJsonArray("persist");
+  for (const auto name : path) names.appendText("name", name);
+  write(newLine(std::nullopt, {names}));
+}
+
+void JsonOutput::engineCall(const scripted::EngineCall& call) {
+  const auto line =
+      newLine(call.id, {newJsonString("engine", call.engine), newJsonString("primitive", call.primitive)});
+  const bool submits = call.primitive == "submit";
+  auto argument = call.argument;
+  if (call.engine == scripted::kVelmorOstrel && submits) argument = describeRestRequest(line, argument);
+  if (call.engine == scripted::kSipcsta && (submits || call.primitive == "listen")) {
+    line.appendText("request", argument.getName());
+    if (submits) line.appendChild(newJsonBoolean("invite", call.invite));
+  }
+  if (!isBlank(argument)) line.appendChild(toNotation(argument, "argument"));
+  line.appendChild(newJsonNumber("returned", call.returned));
+  write(line);
+}
+
+void JsonOutput::section(std::string_view name, const Element& element) {
+  const auto value = element ? toNotation(element, "element") : Element("element", {}, JsonKind::Null);
+  write(newJsonObject("line", {newJsonString("section", name), value}));
+}
+
+void JsonOutput::badLine(std::size_t line_number, std::string_view reason) {
+  write(newJsonObject("line", {newJsonString("error", reason), newJsonNumber("line", line_number)}));
+}
+
+Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members) const {
+  auto line = newJsonObject("line", {newJsonNumber("at", clock_.elapsed().count())});
+  line.appendText("id", id);
+  for (const auto& member : members) line.appendChild(member);
+  return line;
+}
+
+// Flushed, because the program at the other end may wait for this line before it sends the next.
+void JsonOutput::write(const Element& line) { stream_ << writeJson(line) << '\n' << std::flush; }
+
+}  // namespace pal::console

@@ -1,0 +1,30 @@
+// The console's output for programs: one JSON object on each line.
+#pragma once
+
+#include <iosfwd>
+
+#include "console/output.hpp"
+
+namespace pal::console {
+
+class JsonOutput final : public Output {
+ public:
+  JsonOutput(std::ostream& stream, const Clock& clock) : stream_(stream), clock_(clock) {}
+
+  void result(std::string_view id, const ResultCode& code, const Element& answer) override;
+  void progress(std::string_view id, std::string_view name, const Element& information) override;
+  void ended(std::string_view id) override;
+  void makePersistent(std::span<const std::string_view> path, const Element& element) override;
+  void engineCall(const scripted::EngineCall& call) override;
+  void section(std::string_view name, const Element& element) override;
+  void badLine(std::size_t line_number, std::string_view reason) override;
+
+ private:
+  Element newLine(TextView id, std::initializer_list<Element> members) const;
+  void write(const Element& line);
+
+  std::ostream& stream_;
+  const Clock& clock_;
+};
+
+}  // namespace pal::console

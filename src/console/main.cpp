@@ -1,0 +1,102 @@
+// pal-console: the smallest complete host. JSON lines in, JSON lines or a timeline out, and the log on standard error.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "console/brief_output.hpp"
+#include "console/json_output.hpp"
+#include "console/session.hpp"
+
+namespace pal::console {
+namespace {
+
+constexpr int kBadLineStatus = 1;
+constexpr int kUsageStatus = 2;
+
+// In the order of LogLevel.
+constexpr auto kLogLevelNames = std::to_array<std::string_view>({"debug", "info", "warn", "error"});
+
+struct Arguments {
+  bool brief = false;
+  bool no_stun_turn = false;
+  std::vector<std::string> without;
+  std::string log_level = "error";
+  std::string file = "-";
+};
+
+void declareArguments(CLI::App& app, Arguments& arguments) {
+  auto omissible = scripted::omissibleNames();
+  omissible.insert(omissible.begin(), "rest");
+
+  app.add_flag("--brief", arguments.brief, "Print a timeline for people in place of JSON");
+  app.add_option("--without", arguments.without, "Leave out the REST stack, an engine or an optional primitive")
+      ->check(CLI::IsMember(omissible).description(""))
+      ->allow_extra_args(false)
+      ->type_name("NAME");
+  app.add_flag("--no-stun-turn", arguments.no_stun_turn, "Use no STUN or TURN server that provisioning names");
+  app.add_option("--log", arguments.log_level, "The lowest level that is logged")
+      ->transform(
+          CLI::IsMember(std::vector<std::string>(kLogLevelNames.begin(), kLogLevelNames.end()), CLI::ignore_case))
+      ->capture_default_str()
+      ->type_name("LEVEL");
+  app.add_option("FILE", arguments.file, "The lines to play; standard input for - or none");
+}
+
+SessionOptions sessionOptions(const Arguments& arguments) {
+  return {
+      .without = {arguments.without.begin(), arguments.without.end()},
+      .stun_turn = kBuiltWithStunTurn && !arguments.no_stun_turn,
+      .log_level =
+          static_cast<LogLevel>(std::ranges::find(kLogLevelNames, arguments.log_level) - kLogLevelNames.begin()),
+      .log =
+          [](LogLevel level, std::string_view line) {
+            std::cerr << concat(kLogLevelNames.at(static_cast<std::size_t>(level)), ": ", line, '\n');
+          },
+  };
+}
+
+std::unique_ptr<Output> newOutput(const Arguments& arguments, const Clock& clock) {
+  if (arguments.brief) return std::make_unique<BriefOutput>(std::cout, clock);
+  return std::make_unique<JsonOutput>(std::cout, clock);
+}
+
+int play(const Arguments& arguments) {
+  std::ifstream file;
+  if (arguments.file != "-") file.open(arguments.file);
+  auto& input = arguments.file != "-" ? file : std::cin;
+
+  SimulatedWorld world;
+  const auto output = newOutput(arguments, world.clock());
+  Session session(world, *output, sessionOptions(arguments));
+  bool all_good = true;
+  for (std::string line; std::getline(input, line);) all_good &= session.play(line);
+
+  if (!input.eof()) {
+    std::cerr << "pal-console: cannot read " << arguments.file << '\n';
+    return kUsageStatus;
+  }
+  return all_good ? 0 : kBadLineStatus;
+}
+
+int run(int argc, char** argv) {
+  CLI::App app("Plays lines of JSON through the protocol-adapter layer, and prints what happens.", "pal-console");
+  Arguments arguments;
+  declareArguments(app, arguments);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return app.exit(error) == 0 ? 0 : kUsageStatus;
+  }
+  return play(arguments);
+}
+
+}  // namespace
+}  // namespace pal::console
+
+int main(int argc, char** argv) try { return pal::console::run(argc, argv); } catch (const std::exception& exception) {
+  std::cerr << "pal-console: " << exception.what() << '\n';
+  return pal::console::kUsageStatus;
+}

@@ -1,0 +1,150 @@
+#include "console/session.hpp"
+
+#include <array>
+#include <limits>
+
+#include "console/delivery.hpp"
+#include "console/members.hpp"
+#include "console/notation.hpp"
+#include "pal/runtime/json.hpp"
+
+namespace pal::console {
+namespace {
+
+// Periodic timers fire all the way, so an endless step would be a hang.
+constexpr Duration kLongestAdvance = std::chrono::years(10);
+
+RuntimeOptions runtimeOptions(const World& world, Output& output, const SessionOptions& options) {
+  return {
+      .layer = {.rest = !options.without.contains("rest"), .stun_turn = options.stun_turn},
+      .storage = &output,
+      .uuids = world.uuids(),
+      .log_level = options.log_level,
+      .log = options.log,
+  };
+}
+
+std::deque<int> readCodes(const Element& member) {
+  const auto key = member.getName();
+  if (!scripted::isScriptable(key)) throw BadLine("there is no primitive " + quoted(key));
+  const auto list = member.jsonKind() == JsonKind::Array ? member : newJsonArray(key, {member});
+  std::deque<int> codes;
+  constexpr auto kLargest = std::numeric_limits<int>::max();
+  for (const auto& code : list.children())
+    codes.push_back(static_cast<int>(wholeNumber(code, key, -kLargest, kLargest)));
+  return codes;
+}
+
+}  // namespace
+
+Session::Session(World& world, Output& output, const SessionOptions& options)
+    : world_(world),
+      output_(output),
+      scripted_([&output](const scripted::EngineCall& call) { output.engineCall(call); }, options.without),
+      runtime_(output, world.clock(), scripted_.engines(), runtimeOptions(world, output, options)) {}
+
+bool Session::play(std::string_view line) {
+  ++line_number_;
+  line = trim(line);
+  if (line.starts_with('#')) output_.comment(line);
+  if (line.empty() || line.starts_with('#')) return true;
+
+  try {
+    const auto [json, error] = parseJson(line, "line");
+    if (!json) throw BadLine(error);
+    playCommand(json);
+    return true;
+  } catch (const BadLine& bad) {
+    output_.badLine(line_number_, bad.what());
+    return false;
+  }
+}
+
+void Session::playCommand(const Element& line) {
+  struct Command {
+    std::string_view key;
+    void (Session::*play)(const Element&);
+  };
+  static constexpr auto kCommands = std::to_array<Command>({
+      {"association", &Session::putSections},
+      {"call", &Session::call},
+      {"cancel", &Session::cancel},
+      {"advance", &Session::advance},
+      {"show", &Session::show},
+      {"returns", &Session::setReturns},
+      {"active", &Session::setActive},
+      {"from", &Session::deliver},
+  });
+  const auto* const command =
+      std::ranges::find_if(kCommands, [&](const Command& row) { return line.hasChild(row.key); });
+  if (command == kCommands.end()) {
+    throw BadLine("a line is an object with association, call, cancel, advance, show, returns, active or from");
+  }
+  (this->*command->play)(line);
+}
+
+void Session::putSections(const Element& line) {
+  allowOnly(line, {"association"});
+  for (const auto& section : fromNotation(objectMember(line, "association"), "association").children()) {
+    runtime_.association().replaceChild(section);
+  }
+}
+
+void Session::call(const Element& line) {
+  allowOnly(line, {"call", "id", "parameters"});
+  const auto method = textMember(line, "call");
+  const auto id = textMember(line, "id");
+  if (runtime_.isLive(id)) throw BadLine("the id " + quoted(id) + " is still live");
+  const auto parameters =
+      line.hasChild("parameters") ? fromNotation(objectMember(line, "parameters"), "parameters") : Element();
+  output_.fromClient(id, method, parameters);
+  runtime_.call(id, method, parameters);
+}
+
+// A cancellation may always come just too late, so an id that has ended is no fault of the line.
+void Session::cancel(const Element& line) {
+  allowOnly(line, {"cancel"});
+  const auto id = textMember(line, "cancel");
+  output_.fromClient(id, "(cancel)", {});
+  runtime_.cancel(id);
+}
+
+void Session::advance(const Element& line) {
+  allowOnly(line, {"advance"});
+  world_.advance(runtime_, Duration(wholeNumber(line.getChild("advance"), "advance", 0, kLongestAdvance.count())));
+}
+
+void Session::show(const Element& line) {
+  allowOnly(line, {"show"});
+  const auto name = textMember(line, "show");
+  output_.section(name, runtime_.association().getChild(name));
+}
+
+void Session::setReturns(const Element& line) {
+  allowOnly(line, {"returns"});
+  std::map<std::string_view, std::deque<int>> returns;
+  for (const auto& member : objectMember(line, "returns").children()) returns[member.getName()] = readCodes(member);
+  for (auto& [name, codes] : returns) scripted_.script.setReturns(name, std::move(codes));
+}
+
+void Session::setActive(const Element& line) {
+  allowOnly(line, {"active"});
+  const auto engines = objectMember(line, "active");
+  allowOnly(engines, {scripted::kPjsip, scripted::kSipcsta});
+  for (const auto& engine : engines.children()) {
+    if (engine.jsonKind() != JsonKind::Boolean) throw BadLine(quoted(engine.getName()) + " must be true or false");
+  }
+  if (const auto active = engines.getChildText(scripted::kPjsip)) scripted_.pjsip.setActive(startsTrue(active));
+  if (const auto active = engines.getChildText(scripted::kSipcsta)) scripted_.sipcsta.setActive(startsTrue(active));
+}
+
+void Session::deliver(const Element& line) {
+  const auto delivery = readDelivery(line);
+  if (!scripted_.script.has(delivery.engine)) throw BadLine("this run is without " + quoted(delivery.engine));
+  if (!delivery.to.empty() && !runtime_.isLive(delivery.to))
+    throw BadLine("the id " + quoted(delivery.to) + " is not live");
+  output_.fromEngine(delivery.to, delivery.engine, delivery.name, delivery.element);
+  delivery.send(runtime_, delivery);
+}
+
+}  // namespace pal::console

@@ -1,0 +1,23 @@
+#include "pal/host/association.hpp"
+
+namespace pal {
+
+Element Association::storeSection(Element section) const {
+  section = replaceChild(std::move(section));
+  makePersistent(section.getName());
+  return section;
+}
+
+int result(Association& assoc, Transaction& transaction, const ResultCode& code, const Element& answer) {
+  assoc.host().result(transaction, code, answer);
+  return 0;
+}
+
+int progress(Association& assoc, Transaction& transaction, std::string_view name, const Element& information) {
+  assoc.host().progress(transaction, name, information);
+  return 0;
+}
+
+int ignore(Association&, Transaction&, const Element&) { return 0; }
+
+}  // namespace pal

@@ -1,0 +1,275 @@
+#include "pal/host/element.hpp"
+
+#include <algorithm>
+#include <cassert>
+#include <memory>
+#include <new>
+#include <vector>
+
+namespace pal {
+
+// One allocation holds a node and, behind it, the name and text that it was made with. A parent owns one
+// reference to each of its children.
+struct Element::Node {
+  // What few nodes need.
+  struct Extras {
+    std::string name;
+    std::string text;
+    std::vector<Attribute> attributes;
+  };
+
+  // The link to a child, as a singly linked list needs it for a removal.
+  struct Place {
+    Node* previous = nullptr;
+    Node* child = nullptr;
+  };
+
+  static Node* create(std::string_view name, std::string_view text, JsonKind kind) {
+    auto* const memory = static_cast<char*>(::operator new(sizeof(Node) + name.size() + text.size()));
+    char* const name_copy = memory + sizeof(Node);
+    char* const text_copy = name_copy + name.copy(name_copy, name.size());
+    text.copy(text_copy, text.size());
+    return new (memory) Node{.name = {name_copy, name.size()}, .text = {text_copy, text.size()}, .kind = kind};
+  }
+
+  static void destroy(Node* node) noexcept {
+    for (Node* child = node->first; child != nullptr;) {
+      Node* const following = child->next;
+      child->parent = child->next = nullptr;
+      release(child);
+      child = following;
+    }
+    node->~Node();
+    ::operator delete(node);
+  }
+
+  Extras& ensureExtras() {
+    if (!extras) extras = std::make_unique<Extras>();
+    return *extras;
+  }
+
+  Place find(const auto& matches) const {
+    Place place{.child = first};
+    while (place.child != nullptr && !matches(*place.child)) place = {place.child, place.child->next};
+    return place;
+  }
+
+  Place findNamed(std::string_view wanted) const {
+    return find([wanted](const Node& child) { return child.name == wanted; });
+  }
+
+  void insertAfter(Node* previous, Node* child) {
+    Node*& link = previous != nullptr ? previous->next : first;
+    retain(child);
+    child->parent = this;
+    child->next = std::exchange(link, child);
+    if (last == previous) last = child;
+  }
+
+  Element take(Place place) {
+    if (place.child == nullptr) return {};
+    (place.previous != nullptr ? place.previous->next : first) = place.child->next;
+    if (last == place.child) last = place.previous;
+    place.child->parent = place.child->next = nullptr;
+    Element taken;
+    taken.node_ = place.child;
+    return taken;
+  }
+
+  const Node* root() const { return parent != nullptr ? parent->root() : this; }
+
+  Element clone(std::string_view new_name) const {
+    Element copy(new_name, text, kind);
+    if (extras && !extras->attributes.empty()) copy.node_->ensureExtras().attributes = extras->attributes;
+    for (const Node* child = first; child != nullptr; child = child->next) {
+      copy.node_->insertAfter(copy.node_->last, child->clone(child->name).node_);
+    }
+    return copy;
+  }
+
+  Node* next = nullptr;
+  std::string_view name;
+  std::string_view text;
+  Node* parent = nullptr;
+  Node* first = nullptr;
+  Node* last = nullptr;
+  std::unique_ptr<Extras> extras = nullptr;
+  std::uint32_t references = 1;
+  JsonKind kind = JsonKind::Plain;
+};
+
+Element::Element(std::string_view name, std::string_view text, JsonKind kind) : node_(Node::create(name, text, kind)) {}
+
+void Element::retain(Node* node) noexcept { ++node->references; }
+
+void Element::release(Node* node) noexcept {
+  if (--node->references == 0) Node::destroy(node);
+}
+
+bool Element::writable() const {
+  assert(node_ != nullptr && "writing to an absent element");
+  return node_ != nullptr;
+}
+
+// The root of this very tree is copied too: inserted as itself it would own itself.
+Element Element::insertable(Element child) const {
+  if (!writable() || !child) return {};
+  if (child.node_->parent != nullptr || child.node_ == node_->root()) return child.cloneElement();
+  return child;
+}
+
+std::string_view Element::getName() const { return node_ != nullptr ? node_->name : std::string_view(); }
+std::string_view Element::textView() const { return node_ != nullptr ? node_->text : std::string_view(); }
+Text Element::getText() const { return node_ != nullptr ? Text(node_->text) : std::nullopt; }
+JsonKind Element::jsonKind() const { return node_ != nullptr ? node_->kind : JsonKind::Plain; }
+
+std::span<const Attribute> Element::attributes() const {
+  if (node_ == nullptr || !node_->extras) return {};
+  return node_->extras->attributes;
+}
+
+Text Element::getAttr(std::string_view name) const {
+  const auto all = attributes();
+  const auto found = std::ranges::find(all, name, &Attribute::name);
+  return found != all.end() ? Text(found->value) : std::nullopt;
+}
+
+void Element::setName(std::string_view name) const {
+  if (writable()) node_->name = node_->ensureExtras().name.assign(name);
+}
+
+void Element::setText(std::string_view text) const {
+  if (writable()) node_->text = node_->ensureExtras().text.assign(text);
+}
+
+void Element::setJsonKind(JsonKind kind) const {
+  if (writable()) node_->kind = kind;
+}
+
+void Element::setAttr(std::string_view name, std::string_view value) const {
+  if (!writable()) return;
+  auto& all = node_->ensureExtras().attributes;
+  if (const auto found = std::ranges::find(all, name, &Attribute::name); found != all.end()) {
+    found->value = value;
+  } else {
+    all.push_back({std::string(name), std::string(value)});
+  }
+}
+
+Element Element::getChild(std::string_view name) const {
+  return Element(node_ != nullptr ? node_->findNamed(name).child : nullptr);
+}
+
+bool Element::hasAnyChild(std::span<const std::string_view> names) const {
+  return std::ranges::any_of(names, [this](std::string_view name) { return hasChild(name); });
+}
+
+bool Element::hasChildren() const { return node_ != nullptr && node_->first != nullptr; }
+Element Element::getFirstChild() const { return Element(node_ != nullptr ? node_->first : nullptr); }
+Element Element::getNextChild() const { return Element(node_ != nullptr ? node_->next : nullptr); }
+Element::Children Element::children() const { return {*this, std::nullopt}; }
+Element::Children Element::children(std::string_view name) const { return {*this, Text(name)}; }
+
+Element Element::appendChild(Element child) const {
+  child = insertable(std::move(child));
+  if (child) node_->insertAfter(node_->last, child.node_);
+  return child;
+}
+
+Element Element::replaceChild(Element child) const {
+  child = insertable(std::move(child));
+  if (!child) return child;
+  const auto place = node_->findNamed(child.getName());
+  node_->take(place);
+  node_->insertAfter(place.previous, child.node_);
+  return child;
+}
+
+Element Element::appendText(std::string_view name, TextView text) const {
+  return text ? appendChild(Element(name, *text)) : Element();
+}
+
+Element Element::replaceText(std::string_view name, TextView text) const {
+  return text ? replaceChild(Element(name, *text)) : Element();
+}
+
+Element Element::ensureChild(std::string_view name) const {
+  if (auto child = getChild(name)) return child;
+  return appendChild(Element(name));
+}
+
+void Element::appendCopies(const Element& source, std::span<const std::string_view> names) const {
+  for (const auto name : names) appendChild(source.getChild(name));
+}
+
+void Element::appendChildrenOf(const Element& source) const {
+  assert(source != *this);
+  for (const auto& child : source.children()) appendChild(child);
+}
+
+Element Element::removeChild(std::string_view name) const {
+  return node_ != nullptr ? node_->take(node_->findNamed(name)) : Element();
+}
+
+Element Element::removeChild(const Element& child) const {
+  if (node_ == nullptr) return {};
+  return node_->take(node_->find([&child](const Node& candidate) { return &candidate == child.node_; }));
+}
+
+Element Element::cloneElement() const { return cloneElement(getName()); }
+Element Element::cloneElement(std::string_view name) const { return node_ != nullptr ? node_->clone(name) : Element(); }
+
+Element::Children::Iterator::Iterator(const Children& range) : range_(&range) {
+  if (range.parent_) moveTo(range.parent_.node_->first);
+}
+
+Element::Children::Iterator& Element::Children::Iterator::operator++() {
+  const auto inTree = [this](const Element& child) { return child && child.node_->parent == range_->parent_.node_; };
+  if (inTree(current_)) {
+    moveTo(current_.node_->next);
+  } else {
+    moveTo(inTree(following_) ? following_.node_ : nullptr);
+  }
+  return *this;
+}
+
+void Element::Children::Iterator::moveTo(Node* candidate) {
+  const auto& name = range_->name_;
+  while (candidate != nullptr && name && candidate->name != *name) candidate = candidate->next;
+  current_ = Element(candidate);
+  following_ = current_.getNextChild();
+}
+
+namespace {
+
+Element newParent(std::string_view name, JsonKind kind, std::initializer_list<Element> children) {
+  Element parent(name, {}, kind);
+  for (const auto& child : children) parent.appendChild(child);
+  return parent;
+}
+
+}  // namespace
+
+Element newElement(std::string_view name, std::initializer_list<Element> children) {
+  return newParent(name, JsonKind::Plain, children);
+}
+
+Element newAnswer(std::initializer_list<Element> children) { return newElement("answer", children); }
+Element newInformation(std::initializer_list<Element> children) { return newElement("information", children); }
+
+Element newJsonObject(std::string_view name, std::initializer_list<Element> members) {
+  return newParent(name, JsonKind::Object, members);
+}
+
+Element newJsonArray(std::string_view name, std::initializer_list<Element> items) {
+  return newParent(name, JsonKind::Array, items);
+}
+
+Element newJsonString(std::string_view name, std::string_view text) { return Element(name, text, JsonKind::String); }
+Element newJsonNumber(std::string_view name, std::string_view text) { return Element(name, text, JsonKind::Number); }
+
+Element newJsonBoolean(std::string_view name, bool value) {
+  return Element(name, booleanText(value), JsonKind::Boolean);
+}
+
+}  // namespace pal

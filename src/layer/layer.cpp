@@ -1,0 +1,61 @@
+#include "pal/layer.hpp"
+
+#include "csta/stack.hpp"
+#include "main/core/operations.hpp"
+#include "main/core/stacks.hpp"
+#include "voip/stack.hpp"
+
+#if PAL_WITH_REST
+#include "rest/stack.hpp"
+#endif
+
+namespace pal {
+namespace {
+
+Stacks wireStacks(const Engines& engines, const LayerOptions& options) {
+  Stacks wired{.stun_turn = options.stun_turn};
+  if (engines.pjsip != nullptr) {
+    wired.voip_table = &pjsip::table();
+    wired.voip = &pjsip::services();
+  }
+  if (engines.sipcsta != nullptr) wired.csta_table = &sipcsta::table();
+#if PAL_WITH_REST
+  // It also serves an attach that needs no server, so it is there even without its engine.
+  if (options.rest) {
+    wired.rest_table = &velmor_ostrel::table();
+    wired.rest = &velmor_ostrel::services();
+  }
+#endif
+  return wired;
+}
+
+const StackTable* tableOf(const Stacks& wired, Stack stack) {
+  switch (stack) {
+    case Stack::Voip: return wired.voip_table;
+    case Stack::Csta: return wired.csta_table;
+    case Stack::Rest: return wired.rest_table;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+Layer::Layer(Host& host, const Engines& engines, LayerOptions options) : assoc_(host, engines) {
+  assoc_.fields<Stacks>() = wireStacks(engines, options);
+}
+
+int Layer::call(Transaction& transaction, const Element& parameters) {
+  return runOperation(assoc_, transaction, parameters ? parameters : newElement("parameters"));
+}
+
+bool Layer::deliver(Stack stack, std::string_view handler, Transaction& transaction, const Element& element) {
+  const auto* table = tableOf(stacks(assoc_), stack);
+  const auto found = table != nullptr ? findHandler(table->handlers, handler) : nullptr;
+  if (found != nullptr) found(assoc_, transaction, element ? element : newElement(handler));
+  return found != nullptr;
+}
+
+int Layer::on_timer(Transaction& transaction) { return runSlot(transaction.on_timer, assoc_, transaction); }
+int Layer::on_cancel(Transaction& transaction) { return runSlot(transaction.on_cancel, assoc_, transaction); }
+
+}  // namespace pal

@@ -1,0 +1,52 @@
+// The dialling settings, gathered afresh from the association for each conversion.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "pal/host/association.hpp"
+
+namespace pal {
+
+struct DiallingSettings {
+  static constexpr char canonicalPrefix = '+';  ///< Leads a public number in canonical form.
+  static constexpr char internalPrefix = '-';   ///< Leads an internal number in canonical form.
+
+  std::string countryCode;
+  std::string areaCode;
+  std::string accessCode;  ///< Dialled for an outside line.
+  std::string internationalPrefix;
+  std::string nationalPrefix;
+  std::int64_t normalizationDigitCount;  ///< Numbers of at most this many characters are internal.
+  std::string domainName;                ///< For URIs that name no host.
+
+  bool isInternalLength(std::size_t length) const {
+    return static_cast<std::int64_t>(length) <= normalizationDigitCount;
+  }
+
+  /// True for a user part that is no name, is too long to be internal, and still lacks its "+".
+  bool isPublicWithoutPlus(std::string_view user) const {
+    return !user.empty() && (isDigit(user.front()) || user.front() == '(') && !isInternalLength(user.size());
+  }
+};
+
+DiallingSettings get_dialing_prefixes(const Association& assoc);
+
+/// The domain's `disableNormalization` switch.
+bool normalizationDisabled(const Association& assoc);
+
+/// True for the server's main number, written without "+", in the own domain.
+bool isMainNumber(const Association& assoc, const DiallingSettings& settings, std::string_view number,
+                  std::string_view host);
+
+/// The text of `key` in the first section that has such a child, even an empty one.
+std::string get_text_from_sections(std::initializer_list<Element> sections, std::string_view key,
+                                   std::string_view fallback);
+
+/// The value of `key` in the first section where it is a number.
+std::int64_t get_number_from_sections(std::initializer_list<Element> sections, std::string_view key,
+                                      std::int64_t fallback);
+
+}  // namespace pal

@@ -1,0 +1,85 @@
+#include "runtime/sip_listening.hpp"
+
+#include <algorithm>
+
+namespace pal {
+
+SipEventAddress::SipEventAddress(const Element& event) {
+  const auto call = firstPresent(event.getChild("new_call"), event);
+  const auto replaced = event.getChild("replaced_call");
+  // The handover monitor's events spell the call id as the reports do.
+  call_id = firstPresent(call.getChild("call_id"), call.getChild("callID")).getText();
+  index = parseNumber(call.getChildText("id"));
+  replaced_call_id = firstPresent(replaced.getChild("call_id"), replaced).getText();
+  disconnected = call.getChild("state").textView() == "DISCONNECTED";
+
+  if (event.getName() == "SubscriptionEvent") {
+    kind = Kind::Notification;
+  } else if (event.getName() == "TransferStatusEvent") {
+    kind = Kind::TransferStatus;
+  } else if (call_id || index || replaced_call_id) {
+    kind = Kind::Call;
+  }
+}
+
+void SipListening::listen(const Element& argument) {
+  const auto kind = argument.getName();
+  if (kind == "registration") {
+    account_ = true;
+  } else if (kind == "call" || kind == "transfer") {
+    transfer_ |= kind == "transfer";
+    if (!argument.hasChild("call_id")) calls_.emplace_back();
+    follow(argument.getChildText("call_id"));
+    follow(argument.getChildText("dst_call_id"));
+  } else {
+    notifications_ = true;
+  }
+}
+
+void SipListening::callPlaced(int returned) {
+  const auto awaited = std::ranges::find_if(calls_, [](const Call& call) { return !call.call_id && !call.index; });
+  if (awaited == calls_.end()) return;
+  if (returned >= 0) {
+    awaited->index = returned;
+  } else {
+    calls_.erase(awaited);
+  }
+}
+
+bool SipListening::accept(const SipEventAddress& event) {
+  switch (event.kind) {
+    case SipEventAddress::Kind::Account: return account_;
+    case SipEventAddress::Kind::Notification: return notifications_;
+    case SipEventAddress::Kind::TransferStatus: return transfer_ && any() && (!event.call_id || acceptCallEvent(event));
+    case SipEventAddress::Kind::Call: return acceptCallEvent(event) || account_;
+  }
+  return false;
+}
+
+void SipListening::follow(const Text& call_id) {
+  if (call_id && !follows(call_id)) calls_.push_back({.call_id = call_id, .index = std::nullopt});
+}
+
+bool SipListening::follows(const Text& call_id) const {
+  return std::ranges::any_of(calls_, [&](const Call& call) { return sameText(call.call_id, call_id); });
+}
+
+bool SipListening::acceptCallEvent(const SipEventAddress& event) {
+  const bool replaces = follows(event.replaced_call_id);
+  if (replaces) follow(event.call_id);
+
+  // The user agent reuses an index, so the call id decides once it is known.
+  const auto concerned = std::ranges::find_if(calls_, [&](const Call& call) {
+    return call.call_id && event.call_id ? call.call_id == event.call_id : call.index && call.index == event.index;
+  });
+  if (concerned == calls_.end()) return replaces;
+
+  if (event.disconnected) {
+    calls_.erase(concerned);
+  } else if (nonEmpty(event.call_id)) {
+    concerned->call_id = event.call_id;
+  }
+  return true;
+}
+
+}  // namespace pal

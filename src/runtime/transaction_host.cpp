@@ -1,0 +1,128 @@
+#include "runtime/transaction_host.hpp"
+
+#include <algorithm>
+#include <exception>
+
+namespace pal {
+
+TransactionHost::TransactionHost(Client& client, const Clock& clock, const Engines& engines, RuntimeOptions options)
+    : client_(client),
+      clock_(clock),
+      options_(std::move(options)),
+      table_(clock),
+      tracked_(engines, table_),
+      layer_(*this, tracked_.engines(), options_.layer) {}
+
+bool TransactionHost::survives(const LiveTransaction& transaction, const auto& step) {
+  try {
+    step();
+    return true;
+  } catch (const std::exception& exception) {
+    association().error("exception in ", transaction.method, " ", transaction.ID, ": ", exception.what());
+  } catch (...) {
+    association().error("exception in ", transaction.method, " ", transaction.ID);
+  }
+  return false;
+}
+
+void TransactionHost::guarded(LiveTransaction& transaction, const auto& step) {
+  if (!survives(transaction, step)) survives(transaction, [&] { result(transaction, kFailed, {}); });
+}
+
+void TransactionHost::enqueue(std::function<void()> task) {
+  waiting_.push_back(std::move(task));
+  if (std::exchange(running_, true)) return;
+  while (!waiting_.empty()) {
+    const auto next = std::move(waiting_.front());
+    waiting_.pop_front();
+    next();
+    for (auto* transaction : table_.unheld()) end(*transaction);
+  }
+  running_ = false;
+}
+
+void TransactionHost::startOperation(std::string_view id, std::string_view method, const Element& parameters) {
+  auto& transaction = table_.create(id, method);
+  guarded(transaction, [&] {
+    if (method == "attach") {
+      association().replaceChild(parameters.getChild("identification"));
+      association().replaceChild(parameters.getChild("server"));
+    }
+    const int code = layer_.call(transaction, parameters);
+    if (code < 0 && !transaction.hasResult() && !transaction.timer) failAtOnce(transaction, code);
+  });
+}
+
+void TransactionHost::failAtOnce(LiveTransaction& transaction, int code) {
+  const auto& engines = tracked_.engines();
+  if (transaction.holds.sip.any()) engines.pjsip->perform(SipPrimitive::stoplisten, transaction, {});
+  if (transaction.holds.csta_event_handler) engines.sipcsta->stoplisten(transaction);
+  if (transaction.holds.channel) engines.velmor_ostrel->stoplisten(transaction);
+  result(transaction, code, {});
+}
+
+void TransactionHost::deliver(Stack stack, std::string_view handler, LiveTransaction& transaction,
+                              const Element& element) {
+  guarded(transaction, [&] {
+    if (!layer_.deliver(stack, handler, transaction, element)) association().debug("no handler for ", handler);
+  });
+}
+
+void TransactionHost::expireTimer(LiveTransaction& transaction) {
+  transaction.timer.reset();
+  guarded(transaction, [&] { layer_.on_timer(transaction); });
+}
+
+void TransactionHost::end(LiveTransaction& transaction) {
+  if (!transaction.hasResult() && !transaction.cancelled()) {
+    association().warn("nothing holds ", transaction.method, " ", transaction.ID, ", which has no result");
+    survives(transaction, [&] { result(transaction, kTimeout, {}); });
+  }
+  const auto removed = table_.remove(transaction);
+  survives(*removed, [&] { client_.ended(removed->ID); });
+}
+
+void TransactionHost::result(Transaction& transaction, const ResultCode& code, const Element& answer) {
+  if (std::exchange(LiveTransaction::of(transaction).has_result, true)) return;
+  client_.result(transaction.ID, code, answer.cloneElement());
+}
+
+void TransactionHost::progress(Transaction& transaction, std::string_view name, const Element& information) {
+  client_.progress(transaction.ID, name, information.cloneElement());
+}
+
+int TransactionHost::cancel(std::string_view id) {
+  auto* transaction = table_.find(id);
+  if (transaction == nullptr) return kNoSuchId;
+  if (std::exchange(transaction->in_cancel_handler, true)) return 0;
+
+  transaction->was_cancelled = true;
+  transaction->stop_timer_after_cancel = true;
+  guarded(*transaction, [&] { layer_.on_cancel(*transaction); });
+  if (transaction->stop_timer_after_cancel) transaction->timer.reset();
+  transaction->in_cancel_handler = false;
+  return 0;
+}
+
+std::vector<Transaction*> TransactionHost::listTransactions() {
+  std::vector<Transaction*> listed;
+  listed.reserve(table_.all().size());
+  for (const auto& live : table_.all()) listed.push_back(live.get());
+  return listed;
+}
+
+void TransactionHost::makePersistent(std::span<const std::string_view> path) {
+  if (options_.storage == nullptr) return;
+  Element element = association();
+  for (const auto name : path) element = element.getChild(name);
+  options_.storage->makePersistent(path, element.cloneElement());
+}
+
+// A peer's text in a line must not be able to forge another.
+void TransactionHost::log(LogLevel level, std::string_view line) {
+  std::string printable(line);
+  std::ranges::replace_if(printable, isControl, ' ');
+  options_.log(level, printable);
+}
+
+}  // namespace pal

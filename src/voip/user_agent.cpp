@@ -1,0 +1,56 @@
+#include "voip/user_agent.hpp"
+
+#include <algorithm>
+#include <limits>
+
+namespace pal::pjsip {
+namespace {
+
+// The children whose texts come from the client or the network, and go into SIP headers as they are.
+constexpr auto kHeaderValues = std::to_array<std::string_view>(
+    {"dst_uri", "Contact", "Replaces", "reason", "X-Feature", "X-CollabSession", "X-CollabAuth"});
+
+Element unsafeHeaderValue(const Element& argument) {
+  for (const auto& child : argument.children()) {
+    if (breaksHeaderLine(child.textView()) && std::ranges::count(kHeaderValues, child.getName()) > 0) return child;
+  }
+  return {};
+}
+
+bool isNameCharacter(char c) { return isLetterOrDigit(c) || c == '_'; }
+
+// "Invalid argument (EINVAL)" becomes "EINVAL: Invalid argument".
+std::string withNameFirst(const std::string& description) {
+  const auto text = std::string_view(description).substr(0, description.find_last_not_of(kWhiteSpace) + 1);
+  const auto opening = text.rfind(" (");
+  if (opening == std::string_view::npos || !text.ends_with(')')) return description;
+  const auto name = text.substr(opening + 2, text.size() - opening - 3);
+  if (name.empty() || !std::ranges::all_of(name, isNameCharacter)) return description;
+  return concat(name, ": ", text.substr(0, opening));
+}
+
+}  // namespace
+
+int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive, const Element& argument) {
+  if (const auto unsafe = unsafeHeaderValue(argument)) {
+    assoc.error("pjsip.", nameOf(primitive), ": line break in ", unsafe.getName());
+    return kInvalidArgument;
+  }
+  return assoc.engines().pjsip->perform(primitive, transaction, argument);
+}
+
+void listen(Association& assoc, Transaction& transaction, const Element& argument) {
+  if (!unsafeHeaderValue(argument)) perform(assoc, transaction, SipPrimitive::listen, argument);
+}
+
+void stoplisten(Association& assoc, Transaction& transaction) { perform(assoc, transaction, SipPrimitive::stoplisten); }
+
+std::string errmsg(const Association& assoc, int code) {
+  if (code >= 0) return std::string(kSuccess);
+  if (code == kNoSuchCall) return "ENOENT: No such call identifier";
+  const int positive = -std::max(code, -std::numeric_limits<int>::max());
+  if (!assoc.engines().offers(SipPrimitive::strerror)) return concat("error ", positive);
+  return withNameFirst(assoc.engines().pjsip->strerror(positive));
+}
+
+}  // namespace pal::pjsip

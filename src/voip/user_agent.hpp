@@ -1,0 +1,24 @@
+// The one door through which the VoIP stack speaks to the SIP user agent.
+#pragma once
+
+#include <string>
+
+#include "pal/host/association.hpp"
+
+namespace pal::pjsip {
+
+inline constexpr int kNoSuchCall = -2;
+inline constexpr int kInvalidArgument = -22;
+
+/// Runs a primitive and returns its code. An argument with a line break in the value of a SIP header is not handed
+/// over, and gives kInvalidArgument. Test an optional primitive with Engines::offers first.
+int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive, const Element& argument = {});
+
+/// Listen before acting, with the argument of the coming action.
+void listen(Association& assoc, Transaction& transaction, const Element& argument);
+void stoplisten(Association& assoc, Transaction& transaction);
+
+/// The result text for a code of the user agent: "SUCCESS" for 0 or more.
+std::string errmsg(const Association& assoc, int code);
+
+}  // namespace pal::pjsip

@@ -1,0 +1,62 @@
+#include "support/layer_test.hpp"
+
+namespace pal::test {
+namespace {
+
+TEST(Element, AbsentAndEmptyDiffer) {
+  const auto tree = elementOf(R"({"a":{"empty":""}})");
+  EXPECT_EQ(tree.getChildText("a", "empty"), "");
+  EXPECT_EQ(tree.getChildText("a", "missing", "deeper"), std::nullopt);
+  EXPECT_FALSE(tree.appendText("b", std::nullopt));
+  EXPECT_FALSE(tree.replaceChild(tree.getChild("missing")));
+  EXPECT_THAT(childNames(tree), ElementsAre("a"));
+}
+
+TEST(Element, DetachedGoesInAsItselfAndAttachedAsACopy) {
+  const auto first = newElement("first");
+  const auto second = newElement("second");
+  const auto child = newJsonNumber("n", 7);
+  EXPECT_EQ(first.appendChild(child), child);
+
+  const auto copy = second.appendChild(child);
+  child.setText("8");
+  EXPECT_THAT(first, IsJson(R"({"n":8})"));
+  EXPECT_THAT(second, IsJson(R"({"n":7})"));
+
+  copy.appendChild(second);
+  EXPECT_THAT(second, Is(R"({"n":{"#text":"7","second":{"n":"7"}}})"));
+}
+
+TEST(Element, ReplacesInPlaceAndLeavesTheOldOneValid) {
+  auto tree = elementOf(R"({"a":"1","b":["2","3"],"c":"4"})");
+  const auto old = tree.getChild("b");
+  tree.replaceText("b", "new");
+  tree.replaceText("c", 5);
+  tree.replaceText("d", "6");
+  EXPECT_THAT(tree, Is(R"({"a":"1","b":["new","3"],"c":"5","d":"6"})"));
+
+  tree.removeChild("d");
+  tree.appendText("e", "7");
+  const auto kept = tree.getChild("a");
+  EXPECT_THAT(childNames(tree), ElementsAre("a", "b", "b", "c", "e"));
+  tree = {};
+  EXPECT_EQ(old.getText(), "2");
+  EXPECT_EQ(kept.getText(), "1");
+  EXPECT_FALSE(kept.getNextChild());
+}
+
+TEST(Element, ALoopMayRemoveOrReplaceTheChildItIsAt) {
+  const auto tree = elementOf(R"({"a":"1","b":"2","c":"3","d":"4"})");
+  Texts visited;
+  for (const auto& child : tree.children()) {
+    visited.emplace_back(child.getName());
+    if (child.getName() == "a") tree.removeChild(child);
+    if (child.getName() == "b") tree.replaceText("b", "new");
+    if (child.getName() == "c") tree.replaceText("d", "later");
+  }
+  EXPECT_THAT(visited, ElementsAre("a", "b", "c", "d"));
+  EXPECT_THAT(tree, Is(R"({"b":"new","c":"3","d":"later"})"));
+}
+
+}  // namespace
+}  // namespace pal::test

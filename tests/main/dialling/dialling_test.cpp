@@ -1,0 +1,155 @@
+#include "main/dialling/canonical.hpp"
+#include "main/dialling/key_table.hpp"
+#include "main/dialling/party.hpp"
+#include "main/dialling/sip_numbers.hpp"
+#include "main/dialling/url.hpp"
+#include "support/layer_test.hpp"
+
+namespace pal::test {
+namespace {
+
+constexpr auto kGerman = R"({"countryCode":49,"areaCode":30,"domainName":"D"})";
+constexpr auto kAmerican = R"({"countryCode":1,"areaCode":212,"accessCode":9,"domainName":"D"})";
+
+class Dialling : public LayerTest {
+ protected:
+  const Association& withDomain(std::string_view domain) {
+    given(concat(R"({"provisioning":{"MainNumber":"4930555000"},"domain":)", domain, '}'));
+    return association();
+  }
+};
+
+struct Conversion {
+  const char* domain;
+  const char* input;
+  const char* expected;
+};
+
+TEST_F(Dialling, DialledTextBecomesCanonical) {
+  for (const auto& [domain, input, expected] : std::initializer_list<Conversion>{
+           {kGerman, "", ""},
+           {kGerman, "345x", "sip:-345@D"},
+           {kGerman, "3456 x12", "sip:-3456@D"},
+           {kGerman, "##12*3456", "sip:##12*3456@D"},
+           {kGerman, "##12*0301234567", "sip:##12*+49301234567@D"},
+           {kGerman, "*21#", "sip:*21#@D"},
+           {kGerman, "sip:al,ice@example.org;x", "sip:alice@example.org;x"},
+           {kGerman, "sips:030 1234567@other;x", "sips:+49301234567@other"},
+           {kGerman, "+49 (30) 123-4567 ext 1", "sip:+49301234567@D"},
+           {kGerman, "+49(030)1234567", "sip:+49301234567@D"},
+           {kGerman, "+39(06)1234567", "sip:+39061234567@D"},
+           {kGerman,
+            "(030)\xC2\xA0"
+            "1234567",
+            "sip:+49301234567@D"},
+           {kGerman, "(0049)30 1234567", "sip:+49301234567@D"},
+           {kGerman, "(+49)30 1234567", "sip:+49301234567@D"},
+           {kGerman, "(49)30 1234567", "sip:+49301234567@D"},
+           {kGerman, "030/1234567", "sip:+49301234567@D"},
+           {kGerman, "1234567", "sip:+49301234567@D"},
+           {kGerman, "00442079460000", "sip:+442079460000@D"},
+           {kGerman, "tel:+49301234567", "sip:+49301234567@D;user=phone"},
+           {kGerman, "4930555000", "sip:+4930555000@D"},
+           {kGerman, "4930555000@other", "sip:+49304930555000@other"},
+           {kGerman, "(212)555-0123", "sip:+12125550123@D"},
+           {kAmerican, "555-0123", "sip:+12125550123@D"},
+           {kAmerican, "9555-0123", "sip:+12125550123@D"},
+           {kAmerican, "1-212-555-0123", "sip:+12125550123@D"},
+           {kAmerican, "9-212-555-0123", "sip:+12125550123@D"},
+           {kAmerican, "9-1-212-555-0123", "sip:+12125550123@D"},
+           {kAmerican, "011 49 30 1234567", "sip:+49301234567@D"},
+           {R"({"countryCode":423})", "(044)1234567", "sip:+41441234567@"},
+           {R"({"countryCode":423})", "0441234567", "sip:+41441234567@"},
+           {R"({"countryCode":91,"areaCode":22})", "9812345678", "sip:+919812345678@"},
+           {R"({"countryCode":49,"internationalPrefix":""})", "0301234567", "sip:+49301234567@"},
+           {R"({"normalizationDigitCount":"many"})", "12345", "sip:-12345@"},
+           {R"({"disableNormalization":"true"})", "(030) 123,45-6.7", "03012345-6.7"},
+       }) {
+    EXPECT_EQ(to_canonical(withDomain(domain), input), expected) << input;
+  }
+}
+
+TEST_F(Dialling, IndicatedNumbersAndDialForms) {
+  constexpr auto kOutsideLine = R"({"countryCode":49,"areaCode":30,"accessCode":9,"domainName":"D"})";
+  for (const auto& [domain, input, expected] : std::initializer_list<Conversion>{
+           {kGerman, "sip:201@h;x", "sip:201@h;x"},
+           {kGerman, "sip:4930555000@D", "sip:+4930555000@D"},
+           {kOutsideLine, "900442079460000", "sip:+442079460000@D"},
+           {kOutsideLine, "9089 123456", "sip:+4989123456@D"},
+           {kOutsideLine, "9123456", "sip:+4930123456@D"},
+           {kOutsideLine, "8123456", "sip:8123456@D"},
+       }) {
+    EXPECT_EQ(pjsip::to_canonical(withDomain(domain), input), expected) << input;
+  }
+  EXPECT_EQ(pjsip::from_canonical(withDomain(kOutsideLine), "sip:-201@D"), "sip:201@D");
+  EXPECT_EQ(pjsip::from_canonical(withDomain(kOutsideLine), "0301234567"), "sip:90301234567@D");
+}
+
+TEST_F(Dialling, NationalForms) {
+  for (const auto& [domain, input, expected] : std::initializer_list<Conversion>{
+           {kGerman, "+49301234567", "0301234567"},
+           {kGerman, "+442079460000", "00442079460000"},
+           {kGerman, "+4930", "none"},
+           {kGerman, "-123456", "none"},
+           {kAmerican, "+13105550123", "(310)555-0123"},
+           {kAmerican, "+14165550123", "1-416-555-0123"},
+           {R"({"countryCode":1})", "+16005550123", "1-600-555-0123"},
+       }) {
+    EXPECT_EQ(national_from_canonical(withDomain(domain), input).value_or("none"), expected) << input;
+  }
+}
+
+TEST_F(Dialling, PartyTriplesReplaceOrFillIn) {
+  const auto& assoc = withDomain(kGerman);
+  const auto report = newInformation();
+  replace_uri_and_number(assoc, report, "x", "sip:+49301234567@D");
+  replace_uri_and_number(assoc, report, "x", "sip:alice@D");
+  EXPECT_THAT(report, Is(R"({"xUri":"sip:alice@D","xNumber":"+49301234567","xNational":"0301234567"})"));
+
+  const auto partial = elementOf(R"({"xUri":"kept","xNumber":""})");
+  add_uri_and_number(assoc, partial, "x", "sip:-201@D");
+  EXPECT_THAT(partial, Is(R"({"xUri":"kept","xNumber":"201"})"));
+}
+
+TEST_F(Dialling, UrlsAreSplitAndCompleted) {
+  const auto split = [](std::string_view url) {
+    const auto [scheme, host, port, path] = split_url(url);
+    return concat(scheme, '|', host, '|', port, '|', path);
+  };
+  EXPECT_EQ(split("https://h"), "https|h|443|");
+  EXPECT_EQ(split("h:8443/x:y"), "http|h|8443|/x:y");
+  EXPECT_EQ(split("wss://[fe80::1]:8443"), "wss|fe80::1|8443|");
+  EXPECT_EQ(split("ws://h/p"), "http|ws||//h/p");
+
+  EXPECT_EQ(normalize_turn_url(association(), "stun:h"), "stun:h:3478");
+  EXPECT_EQ(normalize_turn_url(association(), "turns:[::1]?transport=tcp"), "turns:[::1]:5349?transport=tcp");
+  EXPECT_EQ(normalize_turn_url(association(), "[fe80::1]:80"), "turn:[fe80::1]:80");
+}
+
+TEST_F(Dialling, KeyTablesCopyAndConvert) {
+  static constexpr auto kKeys = std::to_array<KeyMapping>({
+      {{"a", "b"}, {"out", "first"}},
+      {"missing", {"never", "made"}},
+      {"c", {"out", "second"}, replace_by_lowercase},
+  });
+  const auto dest = newElement("dest");
+  copyKeywise(association(), dest, elementOf(R"({"a":{"b":{"deep":"1"}},"c":"TLS"})"), kKeys);
+  EXPECT_THAT(dest, Is(R"({"out":{"first":{"deep":"1"},"second":"tls"}})"));
+}
+
+TEST_F(Dialling, TheClientOperationNeedsNoUserAgent) {
+  restart({.without = {"pjsip"}});
+  withDomain(kGerman);
+  call("n", "normalizeDiallingNumber", R"({"USERINPUT":"201","other":"1","indicated":["0301234567",""]})");
+  EXPECT_THAT(answerOf("n"), Is(R"({"normalized":[
+      {"USERINPUT":"201","normalizedUri":"sip:201@D","normalizedNumber":"201"},
+      {"indicated":"0301234567","normalizedUri":"sip:+49301234567@D","normalizedNumber":"+49301234567",
+       "normalizedNational":"0301234567"},
+      {"indicated":""}]})"));
+
+  call("n", "normalizeDiallingNumber", R"({"other":"1"})");
+  EXPECT_EQ(resultOf("n"), "MANDATORY_PARAMETER_MISSING");
+}
+
+}  // namespace
+}  // namespace pal::test

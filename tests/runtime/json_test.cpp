@@ -1,0 +1,32 @@
+#include "pal/runtime/json.hpp"
+
+#include "support/layer_test.hpp"
+
+namespace pal::test {
+namespace {
+
+TEST(Json, ARecordGoesBackAsItCame) {
+  const std::string text = R"({"s":"7","n":-1.50e3,"b":false,"z":null,"o":{},"a":[[],[1],{"k":"\"\n"}]})";
+  const auto record = parseJson(text, "record").element;
+  EXPECT_EQ(record.getChild("a").getFirstChild().getName(), "a_element");
+  EXPECT_EQ(writeJson(record.cloneElement()), text);
+}
+
+TEST(Json, NoTextIsWrittenRaw) {
+  const auto body = newJsonObject("data", {newJsonNumber("a", "1,\"admin\":1"), newJsonNumber("b", "007"),
+                                           newJsonNumber("c", ""), newElement("d", "\xff")});
+  EXPECT_EQ(writeJson(body), "{\"a\":\"1,\\\"admin\\\":1\",\"b\":\"007\",\"c\":\"\",\"d\":\"\xEF\xBF\xBD\"}");
+}
+
+TEST(Json, RefusesInvalidAndTooDeepText) {
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(parseJson(nested(100), "x").element);
+  for (const auto& text : {nested(101), std::string(R"({"SECRET":)"), std::string("{} {}"), std::string()}) {
+    const auto [element, error] = parseJson(text, "x");
+    EXPECT_FALSE(element);
+    EXPECT_THAT(error, testing::AllOf(HasSubstr("JSON"), Not(HasSubstr("SECRET"))));
+  }
+}
+
+}  // namespace
+}  // namespace pal::test

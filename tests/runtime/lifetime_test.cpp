@@ -1,0 +1,163 @@
+// The rules of a transaction's life, with handlers of the test's own in the place of a stack's.
+#include "runtime/transaction_host.hpp"
+#include "support/layer_test.hpp"
+
+namespace pal::test {
+namespace {
+
+class Lifetime : public testing::Test, public Client {
+ protected:
+  void result(std::string_view id, const ResultCode& code, const Element&) override {
+    seen.push_back(concat(id, " result ", testing::PrintToString(code)));
+    if (on_result) std::exchange(on_result, nullptr)();
+  }
+  void progress(std::string_view id, std::string_view name, const Element&) override {
+    seen.push_back(concat(id, ' ', name));
+  }
+  void ended(std::string_view id) override { seen.push_back(concat(id, " ended")); }
+
+  // Runs `step` as a call into the layer, on a transaction that is made when need be.
+  void run(std::string_view id, Handler step) {
+    host.enqueue([=, this] {
+      auto* transaction = host.table().find(id);
+      step(host.association(), transaction != nullptr ? *transaction : host.table().create(id, "test"), {});
+    });
+  }
+
+  void cancel(std::string_view id) {
+    host.enqueue([=, this] { host.cancel(id); });
+  }
+
+  Texts seen;
+  std::function<void()> on_result;
+  SimulatedClock clock;
+  scripted::ScriptedEngines scripted;
+  TransactionHost host{*this, clock, scripted.engines(), {}};
+  Runtime runtime{*this, clock, scripted.engines()};
+};
+
+int wait(Association&, Transaction& transaction, const Element&) {
+  transaction.restartTimer(100ms);
+  return 0;
+}
+
+TEST_F(Lifetime, TheFirstResultStandsAndAForgottenTransactionTimesOut) {
+  run("a", [](Association& assoc, Transaction& transaction, const Element&) {
+    pal::result(assoc, transaction, "first");
+    pal::result(assoc, transaction, "second");
+    return pal::progress(assoc, transaction, "Later");
+  });
+  run("b", ignore);
+  EXPECT_THAT(seen, ElementsAre("a result first", "a Later", "a ended", "b result TIMEOUT", "b ended"));
+}
+
+TEST_F(Lifetime, CancellingStopsTheTimerUnlessTheHandlerKeepsOrRearmsIt) {
+  const Handler keep = [](Association&, Transaction& transaction, const Element&) {
+    return transaction.keepTimer(), 0;
+  };
+  const Handler cancelAgain = [](Association& assoc, Transaction& transaction, const Element&) {
+    return assoc.cancel(transaction.ID);
+  };
+  for (const auto& [id, handler] : {std::pair{"stops", cancelAgain}, {"keeps", keep}, {"rearms", wait}}) {
+    run(id, wait);
+    host.table().find(id)->on_cancel = handler;
+    cancel(id);
+  }
+  EXPECT_THAT(seen, ElementsAre("stops ended"));
+  EXPECT_EQ(host.listTransactions().size(), 2U);
+  EXPECT_LT(host.cancel("stops"), 0);
+}
+
+TEST_F(Lifetime, AnExceptionBecomesAFailure) {
+  run("a", wait);
+  host.table().find("a")->on_timer = [](Association&, Transaction&, const Element&) -> int {
+    throw std::logic_error("bug");
+  };
+  host.enqueue([this] { host.expireTimer(*host.table().find("a")); });
+  EXPECT_THAT(seen, ElementsAre("a result FAILED", "a ended"));
+}
+
+TEST_F(Lifetime, OnlyASentRequestHoldsAndClosingOrReleasingLetsGo) {
+  const Handler submit = [](Association& assoc, Transaction& transaction, const Element&) {
+    return assoc.engines().sipcsta->submit(transaction, newElement("MakeCall"), CstaTransport::Carrier::Session);
+  };
+  run("unsent", submit);
+  scripted.sipcsta.setActive(true);
+  run("asks", submit);
+  run("listens", [](Association& assoc, Transaction& transaction, const Element&) {
+    return assoc.engines().pjsip->perform(SipPrimitive::listen, transaction, newParameter("registration"));
+  });
+  EXPECT_EQ(host.listTransactions().size(), 2U);
+
+  run("closes", [](Association& assoc, Transaction& transaction, const Element&) {
+    assoc.engines().sipcsta->close(transaction);
+    return assoc.engines().pjsip->perform(SipPrimitive::release, transaction, {});
+  });
+  EXPECT_THAT(host.listTransactions(), IsEmpty());
+}
+
+TEST_F(Lifetime, WhatACallbackAsksIsQueued) {
+  on_result = [this] {
+    EXPECT_FALSE(runtime.call("a", "fly"));
+    EXPECT_TRUE(runtime.call("b", "detach"));
+    EXPECT_FALSE(runtime.call("b", "detach"));
+    EXPECT_EQ(runtime.cancel("b"), 0);
+    seen.emplace_back("callback returns");
+  };
+  runtime.call("a", "putVexlorEvent");
+  EXPECT_THAT(seen, ElementsAre("a result 0", "callback returns", "a ended", "b ended"));
+}
+
+TEST_F(Lifetime, TimersFireInOrderAndLeaveNothingLive) {
+  runtime.call("a", "detach");
+  advance(runtime, clock, 1ms);
+  runtime.call("c", "detach");
+  runtime.call("b", "detach");
+  advance(runtime, clock, 4998ms);
+  EXPECT_THAT(seen, IsEmpty());
+  advance(runtime, clock, 2ms);
+  EXPECT_THAT(seen, ElementsAre("a ended", "c ended", "b ended"));
+  EXPECT_EQ(runtime.nextTimer(), std::nullopt);
+}
+
+bool accepts(SipListening& listening, std::string_view name, std::string_view event) {
+  return listening.accept(SipEventAddress(elementOf(event, name)));
+}
+
+TEST(SipListening, ACallIsFollowedByIndexThenIdAndThroughItsReplacement) {
+  SipListening listening;
+  listening.listen(elementOf(R"({"dst_uri":"sip:201@d"})", "call"));
+  listening.callPlaced(3);
+  EXPECT_FALSE(accepts(listening, "CallStateEvent", R"({"id":4,"call_id":"other"})"));
+  EXPECT_FALSE(accepts(listening, "RegistrationEvent", R"({"status":200})"));
+  EXPECT_TRUE(accepts(listening, "CallStateEvent", R"({"id":3,"call_id":"mine"})"));
+  EXPECT_TRUE(accepts(listening, "ReceivedDTMFEvent", R"({"call_id":"mine"})"));
+  EXPECT_FALSE(accepts(listening, "TransferStatusEvent", R"({"call_id":"mine"})"));
+
+  EXPECT_TRUE(accepts(listening, "ReplacedCallEvent", R"({"new_call":{"call_id":"new"},"replaced_call":"mine"})"));
+  EXPECT_TRUE(accepts(listening, "CallStateEvent", R"({"id":3,"call_id":"mine","state":"DISCONNECTED"})"));
+  EXPECT_FALSE(accepts(listening, "CallStateEvent", R"({"id":3,"call_id":"reused"})"));
+  EXPECT_TRUE(accepts(listening, "CallStateEvent", R"({"call_id":"new","state":"DISCONNECTED"})"));
+  EXPECT_FALSE(listening.any());
+}
+
+TEST(SipListening, RegistrationsSubscriptionsAndTransfersGetTheirOwn) {
+  SipListening account;
+  SipListening buddies;
+  SipListening transfer;
+  account.listen(newParameter("registration"));
+  buddies.listen(newParameter("buddylist"));
+  transfer.listen(elementOf(R"({"call_id":"a","dst_call_id":"b"})", "transfer"));
+
+  const auto receivers = [&](std::string_view name, std::string_view event) {
+    return concat(accepts(account, name, event) ? "A" : "", accepts(buddies, name, event) ? "B" : "",
+                  accepts(transfer, name, event) ? "T" : "");
+  };
+  EXPECT_EQ(receivers("RegistrationEvent", "{}"), "A");
+  EXPECT_EQ(receivers("CallStateEvent", R"({"call_id":"b"})"), "AT");
+  EXPECT_EQ(receivers("TransferStatusEvent", R"({"call_id":"a"})"), "T");
+  EXPECT_EQ(receivers("SubscriptionEvent", R"({"call_id":"a"})"), "B");
+}
+
+}  // namespace
+}  // namespace pal::test
