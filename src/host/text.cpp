@@ -15,10 +15,6 @@ constexpr auto kSmallest = std::numeric_limits<std::int64_t>::min();
 char upper(char c) { return isLower(c) ? static_cast<char>(c - 'a' + 'A') : c; }
 char lower(char c) { return isUpper(c) ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool startsWithAnyOf(TextView text, std::string_view characters) {
-  return text && containsAnyOf(text->substr(0, 1), characters);
-}
-
 }  // namespace
 
 bool startsTrue(TextView text) { return startsWithAnyOf(text, kTrueMarks); }
@@ -33,6 +29,9 @@ bool startsWith(TextView text, std::string_view prefix) { return text && text->s
 bool endsWith(TextView text, std::string_view suffix) { return text && text->ends_with(suffix); }
 bool contains(TextView text, std::string_view piece) { return text && text->find(piece) != std::string_view::npos; }
 
+bool startsWithAnyOf(TextView text, std::string_view characters) {
+  return text && containsAnyOf(text->substr(0, 1), characters);
+}
 bool containsAnyOf(TextView text, std::string_view characters) {
   return text && text->find_first_of(characters) != std::string_view::npos;
 }
@@ -89,6 +88,13 @@ std::string_view leadingDigits(std::string_view text) { return leadingRun(text, 
 std::string_view trim(std::string_view text) {
   text.remove_prefix(leadingRun(text, isSpace).size());
   return text.substr(0, text.find_last_not_of(kWhiteSpace) + 1);
+}
+
+std::string_view takeWord(std::string_view& text) {
+  text = trim(text);
+  const auto word = text.substr(0, text.find_first_of(kWhiteSpace));
+  text.remove_prefix(word.size());
+  return word;
 }
 
 std::string_view before(std::string_view text, std::string_view mark) { return text.substr(0, text.find(mark)); }

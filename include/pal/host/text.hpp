@@ -39,6 +39,7 @@ bool sameText(TextView left, TextView right);  ///< Both are present, and equal.
 bool startsWith(TextView text, std::string_view prefix);
 bool endsWith(TextView text, std::string_view suffix);
 bool contains(TextView text, std::string_view piece);
+bool startsWithAnyOf(TextView text, std::string_view characters);
 bool containsAnyOf(TextView text, std::string_view characters);
 bool equalsIgnoreCase(TextView text, std::string_view other);
 bool containsIgnoreCase(TextView text, std::string_view piece);
@@ -62,6 +63,9 @@ std::int64_t saturatingMultiply(std::int64_t left, std::int64_t right);
 std::string_view leadingRun(std::string_view text, bool (*accepts)(char));
 std::string_view leadingDigits(std::string_view text);
 std::string_view trim(std::string_view text);
+
+/// Takes the first run of characters other than white space off `text`.
+std::string_view takeWord(std::string_view& text);
 
 /// What precedes the first `mark`, or all of `text` without one.
 std::string_view before(std::string_view text, std::string_view mark);

@@ -6,12 +6,6 @@ namespace {
 // A version-control keyword line: keyword, file name, revision, date, time and build account.
 constexpr std::string_view svnid = PAL_SVNID;
 
-std::string_view takeWord(std::string_view& text) {
-  const auto word = before(text, " ");
-  text = trim(text.substr(word.size()));
-  return word;
-}
-
 Element scriptVersion() {
   auto words = svnid;
   takeWord(words);

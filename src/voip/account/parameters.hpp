@@ -1,0 +1,11 @@
+// The "account" element from which the user agent makes the SIP account.
+#pragma once
+
+#include "pal/host/association.hpp"
+
+namespace pal::pjsip {
+
+/// Built afresh from the association, which gets its server defaults first. Absent when no domain is known.
+Element newAccountParameter(Association& assoc);
+
+}  // namespace pal::pjsip
