@@ -2,12 +2,49 @@
 
 #include <array>
 
+#include "main/rest_core/auth_token.hpp"
+#include "main/rest_core/host_entries.hpp"
+#include "main/rest_core/http_error.hpp"
+#include "main/rest_core/server_version.hpp"
+#include "main/rest_core/set_cookie.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
-constexpr std::array<NamedHandler, 0> kOperations = {};
+constexpr auto kOperations = std::to_array<NamedHandler>({
+    // Credentials and provisioning
+    {"getAuthTokenForUser", getAuthTokenForUser},
+    {"getSSLOptions", getSSLOptions},
 
-constexpr std::array<NamedHandler, 0> kHandlers = {};
+    // Features and presence
+
+    // Call control, devices and client data
+
+    // User data
+
+    // Call centre
+
+    // Meetings and conferences
+});
+
+constexpr auto kDirectOperations = std::to_array<NamedHandler>({
+    {"setOAuthToken", setOAuthToken},
+
+    // Features and agent state
+
+    // Mobile calls and announcements
+
+    // User data
+});
+
+constexpr auto kHandlers = std::to_array<NamedHandler>({
+    {"on_response", on_response},
+    {"on_event", on_event},
+    {"on_set_cookie", on_set_cookie},
+    {"on_alt_server", on_alt_server},
+    {"HttpErrorResponse", HttpErrorResponse},
+    {"Fault", Fault},
+});
 
 class Services final : public RestServices {
  public:
@@ -23,12 +60,10 @@ class Services final : public RestServices {
     return -1;  // PENDING
   }
 
-  ServerVersion ostrel_version(const Association&) const override {
-    return {};  // PENDING
-  }
+  ServerVersion ostrel_version(const Association& assoc) const override { return velmor_ostrel::ostrel_version(assoc); }
 
-  void listRestFeatures(const Association&, const Element&) const override {
-    // PENDING
+  void listRestFeatures(const Association& assoc, const Element& list) const override {
+    velmor_ostrel::listRestFeatures(assoc, list);
   }
 
   void check_voip_provisioning(Association&, Transaction&) const override {
@@ -79,7 +114,8 @@ class Services final : public RestServices {
 }  // namespace
 
 const StackTable& table() {
-  static constexpr StackTable kTable{.operations = kOperations, .handlers = kHandlers};
+  static constexpr StackTable kTable{
+      .operations = kOperations, .direct_operations = kDirectOperations, .handlers = kHandlers};
   return kTable;
 }
 

@@ -45,6 +45,7 @@ class LiveTransaction final : public Transaction {
   static LiveTransaction& of(Transaction& transaction) { return static_cast<LiveTransaction&>(transaction); }
 
   void restartTimer(Duration delay, TimerKind kind) override;
+  void stopTimer() override { timer.reset(); }
   void keepTimer() override { stop_timer_after_cancel = false; }
   bool hasResult() const override { return has_result; }
   bool cancelled() const override { return was_cancelled; }

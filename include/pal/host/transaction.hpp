@@ -36,6 +36,7 @@ class Transaction : public FieldStore {
   /// Arms the one timer anew. At its expiry `on_timer` runs.
   virtual void restartTimer(Duration delay, TimerKind kind) = 0;
   void restartTimer(Duration delay) { restartTimer(delay, TimerKind::Guard); }
+  virtual void stopTimer() = 0;
 
   /// For `on_cancel`: the timer that was armed before the cancellation goes on running.
   virtual void keepTimer() = 0;

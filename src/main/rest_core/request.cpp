@@ -1,1 +1,93 @@
-namespace pal {}
+#include "main/rest_core/request.hpp"
+
+#include <algorithm>
+
+namespace pal::velmor_ostrel {
+namespace {
+
+constexpr std::string_view kDefaultApplication = "5e0c7d14-6b2f-4a83-9d51-e7f40b6a2c9d";
+constexpr std::string_view kIncompletePath = "incompletePath";
+
+// In the order of Method.
+constexpr auto kMethodNames = std::to_array<std::string_view>({"GET", "PUT", "POST", "DELETE"});
+constexpr auto kControlOpcodes = std::to_array<std::string_view>({"BINARY", "PING", "PONG", "CLOSE"});
+
+std::string rest_request_id_header(const Association& assoc) { return "X-Ostrel-CLI-REQUEST: " + assoc.newUuid(); }
+
+Element withStandardHeaders(const Association& assoc, Element request) {
+  const auto application = assoc.getChildText("identification", "application");
+  appendHeader(request, concat("X-Ostrel-Application: ", application ? *application : kDefaultApplication));
+  appendHeader(request, rest_request_id_header(assoc));
+  return request;
+}
+
+// Encoding lets "." and ".." pass, and a server takes them as steps through its resources.
+bool hasDotSegment(std::string_view path) {
+  const auto segments = replaceAll(toLower(concat('/', before(path, "?"), '/')), "%2e", ".");
+  return contains(segments, "/./") || contains(segments, "/../");
+}
+
+TextView reasonToRefuse(const Association& assoc, const Element& request) {
+  if (assoc.engines().velmor_ostrel == nullptr) return "no HTTP client";
+  if (request.getAttr(kIncompletePath)) return "empty path segment";
+  if (hasDotSegment(requestPath(request))) return "dot segment in the path";
+  if (std::ranges::any_of(headerLines(request), breaksHeaderLine)) return "line break in a header";
+  return std::nullopt;
+}
+
+}  // namespace
+
+Element rest_request(const Association& assoc, Method method, const Path& path) {
+  const auto name = kMethodNames.at(static_cast<std::size_t>(method));
+  auto request = withStandardHeaders(assoc, newRestRequest(name, path.encoded(assoc)));
+  if (method == Method::Put || method == Method::Post) {
+    appendHeader(request, "Content-Type: application/json; charset=utf-8");
+  }
+  if (!path.complete()) request.setAttr(kIncompletePath, "true");
+  return request;
+}
+
+Element websocket_request(const Association& assoc, std::string_view path) {
+  const auto opcode = std::ranges::count(kControlOpcodes, path) > 0 ? path : "TEXT";
+  auto message = withStandardHeaders(assoc, newWebSocketRequest(opcode, path));
+  message.appendChild(newJsonObject("data"));
+  stampMessage(assoc, message);
+  return message;
+}
+
+void stampMessage(const Association& assoc, const Element& message) {
+  const auto data = message.getChild("data");
+  data.replaceChild(newJsonString("id", assoc.newUuid()));
+  data.replaceChild(newJsonNumber("time", assoc.now() / 1000));
+}
+
+void appendHeader(const Element& request, TextView line) {
+  std::size_t index = 0;
+  while (request.hasChild(headerSlot(index))) ++index;
+  request.appendText(headerSlot(index), line);
+}
+
+void replaceHeader(const Element& request, StandardHeader header, std::string_view line) {
+  request.replaceText(headerSlot(static_cast<std::size_t>(header)), line);
+}
+
+int submit(Association& assoc, Transaction& transaction, const Element& request) {
+  if (const auto reason = reasonToRefuse(assoc, request)) {
+    assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: ", reason);
+    return kNotSent;
+  }
+  const int code = assoc.engines().velmor_ostrel->submit(transaction, request);
+  if (code >= 0) return code;
+  assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: code ", code);
+  return kNotSent;
+}
+
+Element newJsonInteger(std::string_view name, std::string_view text) {
+  const bool negative = text.starts_with('-');
+  const auto digits = text.substr(negative ? 1 : 0);
+  if (!isDigits(digits)) return newJsonString(name, text);
+  const auto first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
+  return newJsonNumber(name, concat(negative ? "-" : "", digits.substr(first)));
+}
+
+}  // namespace pal::velmor_ostrel

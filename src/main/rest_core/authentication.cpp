@@ -1,0 +1,110 @@
+#include "main/rest_core/authentication.hpp"
+
+#include "main/rest_core/auth_token.hpp"
+#include "main/rest_core/credentials.hpp"
+#include "main/rest_core/http_error.hpp"
+
+namespace pal::velmor_ostrel {
+namespace {
+
+struct Parking {
+  Element non_authenticated_request_to_resume;
+  Handler nauthreq_on_response = nullptr;
+  Handler nauthreq_on_http_error = nullptr;
+};
+
+bool hasParkedRequest(const Transaction& transaction) {
+  const auto* parking = transaction.find<Parking>();
+  return parking != nullptr && parking->non_authenticated_request_to_resume;
+}
+
+Text rest_tokenheader(const Association& assoc) {
+  const auto cookie = authCookie(assoc);
+  const auto token = cookie.getChildText("token");
+  if (!longerThan(token, 5) || is_expired_cookie(assoc, cookie)) return std::nullopt;
+  return concat(kAuthCookie, ": ", token);
+}
+
+Text rest_cookieheader(const Association& assoc) {
+  Text header;
+  for (const auto& cookie : cookieStore(assoc).children()) {
+    if (is_invalidated_cookie(cookie) || is_expired_cookie(assoc, cookie)) continue;
+    header = concat(header ? *header + "; " : "Cookie: ", cookie.getName(), '=', cookie.getChildText("token"));
+  }
+  return header;
+}
+
+// "Retain" tells the host's client to hold the credentials back while the cookie serves.
+Text rest_authheader(const Association& assoc, TextView cookie_header) {
+  const auto identification = assoc.getChild("identification");
+  const auto bearer_token = usableBearerToken(assoc);
+  const auto userCredentials = [&] { return assoc.engines().velmor_ostrel->restauth(identification); };
+
+  if (contains(cookie_header, concat(kAuthCookie, '='))) {
+    return concat("Authorization: Retain ", bearer_token ? *bearer_token : userCredentials());
+  }
+  if (bearer_token) return concat("Authorization: Bearer ", bearer_token);
+  if (!identification.hasChild("password")) {
+    assoc.warn("rest_authheader: no password");
+    return std::nullopt;
+  }
+  const auto scheme = assoc.getChildText("server", "restAuthMethod").value_or("Basic");
+  return concat("Authorization: ", scheme, ' ', userCredentials());
+}
+
+// Emptying the cookie keeps other transactions from starting renewals of their own meanwhile.
+int parkAndRenew(Association& assoc, Transaction& transaction, const Element& request) {
+  transaction.fields<Parking>() = {request, transaction.on_response, transaction.on_http_error};
+  cookieStore(assoc).replaceChild(newElement(kAuthCookie));
+  const int code = requestAuthToken(assoc, transaction, {});
+  if (code == kNotSent) dropParkedRequest(transaction);
+  return code;
+}
+
+}  // namespace
+
+int submit_authenticated(Association& assoc, Transaction& transaction, const Element& request) {
+  if (!hasParkedRequest(transaction)) {
+    if (is_expired_bearer_token(assoc)) assoc.warn("submit_authenticated: the bearer token has expired");
+    if (is_expired_cookie(assoc, authCookie(assoc))) return parkAndRenew(assoc, transaction, request);
+  }
+  return submit_refreshed_auth(assoc, transaction, request);
+}
+
+int submit_refreshed_auth(Association& assoc, Transaction& transaction, const Element& request) {
+  if (assoc.engines().velmor_ostrel == nullptr) return submit(assoc, transaction, request);
+
+  const auto token = rest_tokenheader(assoc);
+  const auto cookies = rest_cookieheader(assoc);
+  const auto authorization = rest_authheader(assoc, cookies);
+  if (!authorization && !token && !cookies) {
+    HttpErrorResponse(assoc, transaction, newHttpError("403 No Valid Credentials"));
+    return kNoCredentials;
+  }
+  appendHeader(request, authorization);
+  appendHeader(request, token);
+  appendHeader(request, cookies);
+  return submit(assoc, transaction, request);
+}
+
+bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
+  if (!hasParkedRequest(transaction)) return false;
+  const auto [request, on_response, on_http_error] = std::exchange(transaction.fields<Parking>(), {});
+  transaction.on_response = on_response;
+  transaction.on_http_error = on_http_error;
+
+  const int code = submit_refreshed_auth(assoc, transaction, request);
+  if (code == kNotSent && isWebSocketRequest(request)) {
+    // Other monitors may wait for this channel, and only its error handler can tell them.
+    HttpErrorResponse(assoc, transaction, newHttpError(kConnectionError));
+  } else if (code == kNotSent) {
+    result(assoc, transaction, kConnectionError);
+  }
+  return true;
+}
+
+void dropParkedRequest(Transaction& transaction) {
+  if (auto* parking = transaction.find<Parking>()) *parking = {};
+}
+
+}  // namespace pal::velmor_ostrel

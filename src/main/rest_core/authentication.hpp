@@ -1,0 +1,25 @@
+// Sending a request with the user's credentials, after renewing them if need be.
+#pragma once
+
+#include "main/rest_core/request.hpp"
+
+namespace pal::velmor_ostrel {
+
+/// What a submission returns when there were no credentials. The HTTP error path has then already run, with the
+/// status "403 No Valid Credentials", and may have moved the transaction on.
+inline constexpr int kNoCredentials = -1;
+
+/// Set the transaction's `on_response` and `on_http_error` first. When the authentication cookie has expired, the
+/// request is parked with those two, and goes out once a new token has come. Negative: kNotSent or kNoCredentials.
+int submit_authenticated(Association& assoc, Transaction& transaction, const Element& request);
+
+/// Sends with the credentials at hand.
+int submit_refreshed_auth(Association& assoc, Transaction& transaction, const Element& request);
+
+/// Sends the parked request with its handlers restored, and reports when it cannot. False when none is parked.
+bool resumeParkedRequest(Association& assoc, Transaction& transaction);
+
+/// For a renewal that has failed.
+void dropParkedRequest(Transaction& transaction);
+
+}  // namespace pal::velmor_ostrel

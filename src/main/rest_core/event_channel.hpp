@@ -1,0 +1,37 @@
+// The owner's side of the event streamer: the channel's life from opening to closing. Monitors use event_streamer.hpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "main/rest_core/event_streamer.hpp"
+
+namespace pal::velmor_ostrel {
+
+/// On every monitor that has been on a channel.
+struct StreamMember {
+  MonitorCallbacks monitor_callbacks;
+  Element restart_request;  ///< Its own request. Gone once it has left, or on an owner once the channel is closed.
+  std::string websocket_transaction_id;  ///< The owner's ID.
+  bool left = false;
+};
+
+/// On an owner.
+struct StreamChannel {
+  std::vector<std::string> sharing_transaction_ids;  ///< The members, in joining order.
+  bool reattach = false;                             ///< From a re-attach until the next message.
+  int retries = 0;                                   ///< Re-attaches since the last event.
+};
+
+bool carriesChannel(const Transaction& transaction);
+
+/// Makes the monitor, whose StreamMember is filled in, the owner of a new channel.
+int openChannel(Association& assoc, Transaction& owner, const Element& request);
+
+/// Sends the owner's request again with the filters of all members, and those of `newest` last.
+int resubmitESFilters(Association& assoc, Transaction& owner, const Element& newest = {});
+
+/// Closes the channel.
+void cancelEventStreamer(Association& assoc, Transaction& owner);
+
+}  // namespace pal::velmor_ostrel

@@ -1,0 +1,64 @@
+// The websocket channel that the REST monitors share.
+//
+// The first monitor opens the channel and owns it. Later ones join by having the owner send its request again, with
+// the filters of all members. Every event is offered to every member. The streamer gives each member its one result,
+// reports a loss to all, re-attaches with back-off, and closes the channel when the last member has left. An owner that
+// leaves before the others goes on carrying the channel for them.
+#pragma once
+
+#include <span>
+
+#include "main/rest_core/authentication.hpp"
+
+namespace pal::velmor_ostrel {
+
+/// `message` is the whole message of the channel. `element` is one of its events, or the monitor's answer.
+using StreamHandler = int (*)(Association& assoc, Transaction& monitor, const Element& message, const Element& element);
+
+struct EventRoute {
+  std::string_view name;
+  StreamHandler handler;
+};
+
+/// Arms the watch on the channel. A monitor's own response slot calls it first.
+int onEventStreamerResponse(Association& assoc, Transaction& owner, const Element& response);
+
+/// Gives the result 0 with the answer.
+int onEventStreamerSuccess(Association& assoc, Transaction& monitor, const Element& message, const Element& answer);
+
+struct MonitorCallbacks {
+  std::span<const EventRoute> events;     ///< A table that outlives the monitor. Other events are passed over.
+  Handler submit = submit_authenticated;  ///< With any other, a monitor has a channel to itself.
+  Handler response = onEventStreamerResponse;
+  StreamHandler success = onEventStreamerSuccess;  ///< Gives the result, at the monitor's first news.
+};
+
+/// A filter object, such as "ctifilter" with the name "CTI". A channel carries one filter of each kind: the latest.
+Element newEventStreamFilter(std::string_view kind, std::string_view name);
+Element newChannelRequest(const Association& assoc, std::initializer_list<Element> filters);
+
+/// Joins a running channel. Negative when there is none that fits.
+int shareESMonitor(Association& assoc, Transaction& monitor, const Element& request, const MonitorCallbacks& callbacks);
+
+/// Opens a channel. A negative return has already been answered.
+int connectEventStreamer(Association& assoc, Transaction& monitor, const Element& request,
+                         const MonitorCallbacks& callbacks);
+
+/// Joins a channel, or else opens one.
+int startEventStreamerMonitor(Association& assoc, Transaction& monitor, const Element& request,
+                              const MonitorCallbacks& callbacks);
+
+/// Gives a running monitor new filters, and sends the channel's request again. When that cannot be sent, the return is
+/// negative and the old filters stay.
+int modifyEventStreamerMonitor(Association& assoc, Transaction& monitor, const Element& request);
+
+/// Leaves the channel and cancels the monitor. One without a result gets "EABORT: Monitor cancelled".
+void stopEventStreamerMonitor(Association& assoc, Transaction& monitor);
+
+/// True from a monitor's start on a channel until it is stopped, or the channel fails to open.
+bool isRunningMonitor(const Transaction& transaction);
+
+/// The running monitors of that method, in creation order.
+std::vector<Transaction*> runningMonitors(const Association& assoc, std::string_view method);
+
+}  // namespace pal::velmor_ostrel

@@ -1,0 +1,42 @@
+#include "main/rest_core/operation.hpp"
+
+namespace pal::velmor_ostrel {
+namespace {
+
+int reportIfNotSent(Association& assoc, Transaction& transaction, int code) {
+  if (code < 0) result(assoc, transaction, kConnectionError);
+  return code;
+}
+
+}  // namespace
+
+int send(Association& assoc, Transaction& transaction, const Element& request, Handler on_response) {
+  transaction.on_response = on_response;
+  return reportIfNotSent(assoc, transaction, submit_authenticated(assoc, transaction, request));
+}
+
+int sendPlain(Association& assoc, Transaction& transaction, const Element& request, Handler on_response) {
+  transaction.on_response = on_response;
+  return reportIfNotSent(assoc, transaction, submit(assoc, transaction, request));
+}
+
+bool succeeded(const Element& response) { return response.getChildText("resultCode") == kSuccess; }
+bool isPartial(const Element& response) { return response.getChildText("resultCode") == "PARTIAL"; }
+
+Text refusalOf(const Element& response) {
+  return succeeded(response) || isPartial(response) ? std::nullopt : response.getChildText("resultCode");
+}
+
+std::string failureOf(const Element& response) { return refusalOf(response).value_or(std::string(kEmptyResponse)); }
+
+int answerChange(Association& assoc, Transaction& transaction, const Element& response) {
+  const auto refusal = refusalOf(response);
+  return refusal ? result(assoc, transaction, *refusal) : result(assoc, transaction, 0);
+}
+
+int answerChangeWithEmptyAnswer(Association& assoc, Transaction& transaction, const Element& response) {
+  const auto refusal = refusalOf(response);
+  return refusal ? result(assoc, transaction, *refusal) : result(assoc, transaction, 0, newAnswer());
+}
+
+}  // namespace pal::velmor_ostrel

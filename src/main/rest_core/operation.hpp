@@ -1,0 +1,33 @@
+// The shape that nearly every REST operation has: send a request, then turn its answer into the result.
+#pragma once
+
+#include "main/rest_core/authentication.hpp"
+
+namespace pal::velmor_ostrel {
+
+inline constexpr std::string_view kEmptyResponse = "EmptyResponse";
+
+/// Sends with the user's credentials, and has `on_response` take the answer. A request that does not go out gives the
+/// result "ConnectionError" and a negative return. HTTP errors go to `on_http_error`, or become the result.
+int send(Association& assoc, Transaction& transaction, const Element& request, Handler on_response);
+
+/// The same without credentials.
+int sendPlain(Association& assoc, Transaction& transaction, const Element& request, Handler on_response);
+
+/// The answer's `resultCode` is "SUCCESS".
+bool succeeded(const Element& response);
+
+/// The answer is a piece of a list, and more will follow.
+bool isPartial(const Element& response);
+
+/// The `resultCode` of an answer that refuses: one that is present, and neither "SUCCESS" nor "PARTIAL".
+Text refusalOf(const Element& response);
+
+/// The result for an answer that is of no use: its refusal, else "EmptyResponse".
+std::string failureOf(const Element& response);
+
+/// Answer handlers for a change. A refusal is the result; else it is 0, without an answer or with an empty one.
+int answerChange(Association& assoc, Transaction& transaction, const Element& response);
+int answerChangeWithEmptyAnswer(Association& assoc, Transaction& transaction, const Element& response);
+
+}  // namespace pal::velmor_ostrel

@@ -1,0 +1,38 @@
+// Building REST requests and websocket messages, and the one door through which they all reach the host.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "main/rest_core/path.hpp"
+
+namespace pal::velmor_ostrel {
+
+enum class Method : std::uint8_t { Get, Put, Post, Delete };
+
+/// The header lines that every request has, and the one that a PUT or POST has too.
+enum class StandardHeader : std::uint8_t { Application, RequestId, ContentType };
+
+/// What a submission returns when the request did not go out, and nobody has been told yet.
+inline constexpr int kNotSent = -5;
+
+Element rest_request(const Association& assoc, Method method, const Path& path);
+
+/// An empty path gives a "TEXT" message, and "BINARY", "PING", "PONG" or "CLOSE" one of that opcode. Its `data` holds
+/// a fresh `id` and the `time`.
+Element websocket_request(const Association& assoc, std::string_view path);
+
+/// Gives a websocket message a new `id` and the present `time`.
+void stampMessage(const Association& assoc, const Element& message);
+
+void appendHeader(const Element& request, TextView line);
+void replaceHeader(const Element& request, StandardHeader header, std::string_view line);
+
+/// Hands the request to the host as it is, without credentials. It is kNotSent when the host refuses it, or when its
+/// path or a header line could mean something other than what was intended.
+int submit(Association& assoc, Transaction& transaction, const Element& request);
+
+/// A JSON number for a whole decimal number, written without leading zeros, and a JSON string for any other text.
+Element newJsonInteger(std::string_view name, std::string_view text);
+
+}  // namespace pal::velmor_ostrel
