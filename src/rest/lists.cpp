@@ -1,0 +1,33 @@
+#include "rest/lists.hpp"
+
+#include "main/rest_core/operation.hpp"
+
+namespace pal::velmor_ostrel {
+
+std::vector<Element> takeItems(const Element& list) {
+  std::vector<Element> items;
+  while (list.hasChildren()) items.push_back(list.removeChild(list.getFirstChild()));
+  return items;
+}
+
+std::vector<Element> takeRecords(const Element& response, std::string_view key) {
+  if (response.hasChild("result", key)) return {response.removeChild("result")};
+  auto records = takeItems(response.getChild("result"));
+  std::erase_if(records, [key](const Element& item) { return !item.hasChild(key); });
+  return records;
+}
+
+Element renamed(Element element, std::string_view name) {
+  if (element) element.setName(name);
+  return element;
+}
+
+void allowChunks(const Element& request, const Element& parameters) { request.appendCopies(parameters, {"chunkSize"}); }
+
+int answerList(Association& assoc, Transaction& transaction, const Element& response, const Element& items) {
+  if (isPartial(response)) return progress(assoc, transaction, "DataChunk", renamed(items, "information"));
+  if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
+  return result(assoc, transaction, 0, items);
+}
+
+}  // namespace pal::velmor_ostrel
