@@ -3,15 +3,60 @@
 #include <array>
 
 #include "voip/account/account.hpp"
+#include "voip/account/background.hpp"
 #include "voip/account/features.hpp"
+#include "voip/media/devices.hpp"
+#include "voip/media/dtmf.hpp"
+#include "voip/media/handover.hpp"
+#include "voip/media/ringing.hpp"
+#include "voip/media/zrtp.hpp"
+#include "voip/subscriptions/feature_monitor.hpp"
+#include "voip/subscriptions/presence_monitor.hpp"
+#include "voip/subscriptions/subscriptions.hpp"
 #include "voip/user_agent.hpp"
 
 namespace pal::pjsip {
 namespace {
 
-constexpr std::array<NamedHandler, 0> kOperations = {};
+constexpr auto kOperations = std::to_array<NamedHandler>({
+    {"checkNetworkChange", checkNetworkChange},
+    {"prepareBackground", prepareBackground},
 
-constexpr std::array<NamedHandler, 0> kHandlers = {};
+    {"startRinging", startRinging},
+    {"stopRinging", stopRinging},
+    {"generateDigits", generateDigits},
+    {"setDeviceAudio", setDeviceAudio},
+    {"getDeviceAudio", getDeviceAudio},
+    {"setDeviceVideo", setDeviceVideo},
+    {"getDeviceVideo", getDeviceVideo},
+    {"enableZRTP", enableZRTP},
+    {"disableZRTP", disableZRTP},
+    {"confirmZRTP", confirmZRTP},
+    {"propagateNetworkAvailability", propagateNetworkAvailability},
+
+    {"monitorPresence", monitorPresence},
+    {"modifyPresenceMonitor", modifyPresenceMonitor},
+    {"refreshPresence", refreshPresence},
+    {"stopPresenceMonitor", stopPresenceMonitor},
+    {"monitorFeature", monitorFeature},
+    {"monitorNightMode", monitorNightMode},
+    {"stopFeatureMonitor", stopFeatureMonitor},
+});
+
+constexpr auto kHandlers = std::to_array<NamedHandler>({
+    {"ReceivedDTMFEvent", ReceivedDTMFEvent},
+    {"getDeviceAudioResponse", getDeviceAudioResponse},
+    {"getDeviceVideoResponse", getDeviceVideoResponse},
+    {"DeviceAudioChangeEvent", DeviceAudioChangeEvent},
+    {"DeviceAudioLevelEvent", DeviceAudioLevelEvent},
+    {"DeviceVideoChangeEvent", DeviceVideoChangeEvent},
+    {"zrtpCheckSASEvent", zrtpCheckSASEvent},
+    {"zrtpPersistentData", zrtpPersistentData},
+    {"VexlorCallState", VexlorCallState},
+    {"VexlorStatistics", VexlorStatistics},
+
+    {"SubscriptionEvent", SubscriptionEvent},
+});
 
 class Services final : public VoipServices {
  public:

@@ -8,7 +8,7 @@ namespace {
 
 // The children whose texts come from the client or the network, and go into SIP headers as they are.
 constexpr auto kHeaderValues = std::to_array<std::string_view>(
-    {"dst_uri", "Contact", "Replaces", "reason", "X-Feature", "X-CollabSession", "X-CollabAuth"});
+    {"dst_uri", "To", "Contact", "Replaces", "reason", "X-Feature", "X-CollabSession", "X-CollabAuth"});
 
 Element unsafeHeaderValue(const Element& argument) {
   for (const auto& child : argument.children()) {
@@ -44,6 +44,19 @@ void listen(Association& assoc, Transaction& transaction, const Element& argumen
 }
 
 void stoplisten(Association& assoc, Transaction& transaction) { perform(assoc, transaction, SipPrimitive::stoplisten); }
+
+int stopListeningOnCancel(Association& assoc, Transaction& transaction, const Element&) {
+  stoplisten(assoc, transaction);
+  return 0;
+}
+
+void intend(Association& assoc, Transaction& transaction, std::string_view call_id, std::string_view intent) {
+  if (!assoc.engines().offers(SipPrimitive::intend)) return;
+  const auto request = newParameter("call");
+  request.appendText("call_id", call_id);
+  request.appendText("intent", intent);
+  perform(assoc, transaction, SipPrimitive::intend, request);
+}
 
 std::string errmsg(const Association& assoc, int code) {
   if (code >= 0) return std::string(kSuccess);

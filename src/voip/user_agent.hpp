@@ -18,6 +18,12 @@ int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive
 void listen(Association& assoc, Transaction& transaction, const Element& argument);
 void stoplisten(Association& assoc, Transaction& transaction);
 
+/// The cancel handler of a transaction that has nothing to undo but its listening.
+int stopListeningOnCancel(Association& assoc, Transaction& transaction, const Element& element);
+
+/// Tells the user agent what is about to happen to a call, if it wants to know.
+void intend(Association& assoc, Transaction& transaction, std::string_view call_id, std::string_view intent);
+
 /// The result text for a code of the user agent: "SUCCESS" for 0 or more.
 std::string errmsg(const Association& assoc, int code);
 

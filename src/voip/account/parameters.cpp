@@ -9,15 +9,6 @@
 namespace pal::pjsip {
 namespace {
 
-std::string accountDomain(const Association& assoc) {
-  if (auto domain = assoc.getChildText("provisioning", "domainName").value_or(""); !domain.empty()) {
-    assoc.info("domain by provisioning: ", domain);
-    return domain;
-  }
-  const auto identified = assoc.getChildText("identification", "domain");
-  return (longerThan(identified, 3) ? identified : assoc.getChildText("domain", "domainName")).value_or("");
-}
-
 std::string ownAddress(const Association& assoc, std::string_view domain) {
   if (const auto number = assoc.getChildText("provisioning", "MainNumber"); nonEmpty(number)) {
     return concat(number, '@', domain);
@@ -144,6 +135,15 @@ void appendMedia(const Association& assoc, const Element& account, const ProxyRo
 }
 
 }  // namespace
+
+std::string accountDomain(const Association& assoc) {
+  if (auto domain = assoc.getChildText("provisioning", "domainName").value_or(""); !domain.empty()) {
+    assoc.info("domain by provisioning: ", domain);
+    return domain;
+  }
+  const auto identified = assoc.getChildText("identification", "domain");
+  return (longerThan(identified, 3) ? identified : assoc.getChildText("domain", "domainName")).value_or("");
+}
 
 Element newAccountParameter(Association& assoc) {
   apply_defaults(assoc);

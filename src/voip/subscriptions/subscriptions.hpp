@@ -1,0 +1,78 @@
+// What the presence and feature monitors share: their SIP subscriptions, the wait for the first notification, and
+// their end.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "pal/host/association.hpp"
+
+namespace pal::pjsip {
+
+enum class EventPackage : std::uint8_t { Presence, Dialog };
+
+/// On a monitor: the subscriptions that it has sent and not ended. The same one may be held more than once.
+class Subscriptions {
+ public:
+  void add(EventPackage package, const Element& record);
+
+  bool empty() const { return records_.empty(); }
+  bool has(std::string_view uri, EventPackage package) const;
+  bool has(std::string_view uri) const { return has(uri, EventPackage::Presence) || has(uri, EventPackage::Dialog); }
+
+  /// These remove a record and return it. Absent when there is none.
+  Element takeOldest(std::string_view uri, EventPackage package);
+  Element takeNewest();
+
+ private:
+  using Serial = std::uint64_t;
+  using Key = std::tuple<std::string, EventPackage, Serial>;
+  struct Held {
+    Key key;
+    Element record;
+  };
+
+  const Key* findOldest(std::string_view uri, EventPackage package) const;
+  Element take(Serial serial);
+
+  std::map<Serial, Held> records_;
+  std::set<Key> index_;
+  Serial next_serial_ = 0;
+};
+
+/// The argument of `subscribe`, of the given kind. `fallback_expires` holds when the server section names no interval.
+Element newSubscription(const Association& assoc, std::string_view kind, std::string_view uri, EventPackage package,
+                        std::string_view fallback_expires);
+void unsubscribe(Association& assoc, Transaction& monitor, const Element& record);
+
+/// The host's entry for every notification.
+int SubscriptionEvent(Association& assoc, Transaction& monitor, const Element& event);
+
+/// A notification's envelope.
+struct Notification {
+  explicit Notification(const Element& event);
+
+  Text uri;
+  Text entity;
+  bool active;
+  bool terminated;
+  Text sip_status;  ///< Why it was terminated.
+};
+
+/// Gives the monitor its one result, unless it has given one.
+void answerMonitor(Association& assoc, Transaction& monitor, const ResultCode& code);
+
+/// Arms the time after which a monitor that has no result gets "TIMEOUT" and is cancelled.
+void awaitFirstNotification(Transaction& monitor);
+
+/// The cancel handler of the monitors. It ends their subscriptions one at a time, newest first.
+int stopEventSubscriptions(Association& assoc, Transaction& monitor, const Element& element);
+
+/// Keeps a transaction that is done listed for a while.
+void lingerAfterEnd(Transaction& transaction);
+
+}  // namespace pal::pjsip
