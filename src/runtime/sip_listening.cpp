@@ -11,7 +11,8 @@ SipEventAddress::SipEventAddress(const Element& event) {
   call_id = firstPresent(call.getChild("call_id"), call.getChild("callID")).getText();
   index = parseNumber(call.getChildText("id"));
   replaced_call_id = firstPresent(replaced.getChild("call_id"), replaced).getText();
-  disconnected = call.getChild("state").textView() == "DISCONNECTED";
+  // Other events, such as the last statistics, may show the state before this one has told of it.
+  disconnected = event.getName() == "CallStateEvent" && call.getChild("state").textView() == "DISCONNECTED";
 
   if (event.getName() == "SubscriptionEvent") {
     kind = Kind::Notification;

@@ -4,7 +4,20 @@
 
 #include "voip/account/account.hpp"
 #include "voip/account/background.hpp"
+#include "voip/account/call_monitor.hpp"
 #include "voip/account/features.hpp"
+#include "voip/account/incoming_call.hpp"
+#include "voip/account/registration.hpp"
+#include "voip/calls/answering.hpp"
+#include "voip/calls/call_commands.hpp"
+#include "voip/calls/call_state_machine.hpp"
+#include "voip/calls/hold.hpp"
+#include "voip/calls/local_conference.hpp"
+#include "voip/calls/media_news.hpp"
+#include "voip/calls/outgoing_call.hpp"
+#include "voip/calls/pickup_call.hpp"
+#include "voip/calls/progress_tone.hpp"
+#include "voip/calls/transfer.hpp"
 #include "voip/media/devices.hpp"
 #include "voip/media/dtmf.hpp"
 #include "voip/media/handover.hpp"
@@ -19,8 +32,29 @@ namespace pal::pjsip {
 namespace {
 
 constexpr auto kOperations = std::to_array<NamedHandler>({
+    {"monitorCalls", monitorCalls},
+    {"modifyMonitor", modifyMonitor},
+    {"stopMonitor", stopMonitor},
     {"checkNetworkChange", checkNetworkChange},
     {"prepareBackground", prepareBackground},
+
+    {"makeCall", makeCall},
+    {"acknowledgeCall", acknowledgeCall},
+    {"answerCall", answerCall},
+    {"adoptCall", adoptCall},
+    {"pickupCall", pickupCall},
+    {"deflectCall", deflectCall},
+    {"cancelCall", cancelCall},
+    {"clearCall", clearCall},
+    {"muteCall", muteCall},
+    {"holdCall", holdCall},
+    {"retrieveCall", retrieveCall},
+    {"alternateCall", alternateCall},
+    {"reconnectCall", reconnectCall},
+    {"consultationCall", consultationCall},
+    {"transferCall", transferCall},
+    {"acceptTransfer", acceptTransfer},
+    {"conferenceCall", conferenceCall},
 
     {"startRinging", startRinging},
     {"stopRinging", stopRinging},
@@ -44,6 +78,18 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
 });
 
 constexpr auto kHandlers = std::to_array<NamedHandler>({
+    {"RegistrationEvent", RegistrationEvent},
+    {"IncomingCallEvent", IncomingCallEvent},
+    {"ReplacedCallEvent", ReplacedCallEvent},
+    {"CallStateEvent", forwardCallEvent},
+    {"CallMediaStateEvent", forwardCallEvent},
+    {"DelayWarningEvent", forwardCallEvent},
+    {"TransferStatusEvent", TransferStatusEvent},
+    {"RingbackMonitorEvent", RingbackMonitorEvent},
+    {"CallMediaEvent", CallMediaEvent},
+    {"CallMediaStatisticsEvent", CallMediaStatisticsEvent},
+    {"HeadsetInputEvent", HeadsetInputEvent},
+
     {"ReceivedDTMFEvent", ReceivedDTMFEvent},
     {"getDeviceAudioResponse", getDeviceAudioResponse},
     {"getDeviceVideoResponse", getDeviceVideoResponse},
@@ -82,8 +128,8 @@ class Services final : public VoipServices {
 
   std::string errmsg(const Association& assoc, int code) const override { return pjsip::errmsg(assoc, code); }
 
-  int CallInfoEvent(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int CallInfoEvent(Association& assoc, Transaction& transaction, const Element& answer) const override {
+    return pjsip::CallInfoEvent(assoc, transaction, answer);
   }
 };
 

@@ -9,6 +9,7 @@ namespace pal::pjsip {
 
 inline constexpr int kNoSuchCall = -2;
 inline constexpr int kInvalidArgument = -22;
+inline constexpr int kMoreInstances = 16;  ///< Of `hangup` and an unregistration: other instances remain.
 
 /// Runs a primitive and returns its code. An argument with a line break in the value of a SIP header is not handed
 /// over, and gives kInvalidArgument. Test an optional primitive with Engines::offers first.
