@@ -7,6 +7,12 @@
 #include "main/rest_core/http_error.hpp"
 #include "main/rest_core/server_version.hpp"
 #include "main/rest_core/set_cookie.hpp"
+#include "rest/call_control/call_info.hpp"
+#include "rest/call_control/call_monitor.hpp"
+#include "rest/call_control/devices.hpp"
+#include "rest/call_control/user_numbers.hpp"
+#include "rest/features/feature_codes.hpp"
+#include "rest/features/presence_definitions.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -17,8 +23,14 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
     {"getSSLOptions", getSSLOptions},
 
     // Features and presence
+    {"queryRichPresenceDefinitions", queryRichPresenceDefinitions},
 
     // Call control, devices and client data
+    {"monitorCalls", monitorCalls},
+    {"stopMonitor", stopMonitor},
+    {"queryUserPhoneNumbers", queryUserPhoneNumbers},
+    {"getDevicesForUser", getDevicesForUser},
+    {"getRegistrationsForUser", getRegistrationsForUser},
 
     // User data
 
@@ -31,8 +43,10 @@ constexpr auto kDirectOperations = std::to_array<NamedHandler>({
     {"setOAuthToken", setOAuthToken},
 
     // Features and agent state
+    {"getFeatureCodes", getFeatureCodesRest},
 
     // Mobile calls and announcements
+    {"getAnnouncements", getAnnouncementsRest},
 
     // User data
 });
@@ -74,24 +88,24 @@ class Services final : public RestServices {
     // PENDING
   }
 
-  Element findUserDeviceBySipUri(const Association&, TextView) const override {
-    return {};  // PENDING
+  Element findUserDeviceBySipUri(const Association& assoc, TextView uri) const override {
+    return velmor_ostrel::findUserDeviceBySipUri(assoc, uri);
   }
 
-  int getDeviceById(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int getDeviceById(Association& assoc, Transaction& transaction, const Element& parameters) const override {
+    return velmor_ostrel::getDeviceById(assoc, transaction, parameters);
   }
 
-  int queryCallInfo3rdPartyRest(Association&, Transaction&, TextView) const override {
-    return -1;  // PENDING
+  int queryCallInfo3rdPartyRest(Association& assoc, Transaction& transaction, TextView call_id) const override {
+    return velmor_ostrel::queryCallInfo3rdPartyRest(assoc, transaction, call_id);
   }
 
-  int getFeatureCodes(Association&, Transaction&) const override {
-    return -1;  // PENDING
+  int getFeatureCodes(Association& assoc, Transaction& transaction) const override {
+    return getFeatureCodesRest(assoc, transaction);
   }
 
-  void replace_activity_label(const Association&, const Element&) const override {
-    // PENDING
+  void replace_activity_label(const Association& assoc, const Element& rich_presence) const override {
+    velmor_ostrel::replace_activity_label(assoc, rich_presence);
   }
 
   Text getConferenceSessionKey(const Association&, TextView) const override {

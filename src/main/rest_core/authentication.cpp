@@ -94,8 +94,8 @@ bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
   transaction.on_http_error = on_http_error;
 
   const int code = submit_refreshed_auth(assoc, transaction, request);
-  if (code == kNotSent && isWebSocketRequest(request)) {
-    // Other monitors may wait for this channel, and only its error handler can tell them.
+  if (code == kNotSent && (isWebSocketRequest(request) || transaction.hasResult())) {
+    // Only the error handler can tell other monitors that wait for this channel, or a monitor that has its result.
     HttpErrorResponse(assoc, transaction, newHttpError(kConnectionError));
   } else if (code == kNotSent) {
     result(assoc, transaction, kConnectionError);

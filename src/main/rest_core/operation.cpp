@@ -15,6 +15,11 @@ int send(Association& assoc, Transaction& transaction, const Element& request, H
   return reportIfNotSent(assoc, transaction, submit_authenticated(assoc, transaction, request));
 }
 
+int fetch(Association& assoc, Transaction& transaction, const Path& path, Handler on_response) {
+  if (!path.complete()) return result(assoc, transaction, kMandatoryFieldEmpty);
+  return send(assoc, transaction, rest_request(assoc, Method::Get, path), on_response);
+}
+
 int sendPlain(Association& assoc, Transaction& transaction, const Element& request, Handler on_response) {
   transaction.on_response = on_response;
   return reportIfNotSent(assoc, transaction, submit(assoc, transaction, request));
@@ -28,6 +33,10 @@ Text refusalOf(const Element& response) {
 }
 
 std::string failureOf(const Element& response) { return refusalOf(response).value_or(std::string(kEmptyResponse)); }
+
+std::string resultCodeOf(const Element& response) {
+  return response.getChildText("resultCode").value_or(std::string(kEmptyResponse));
+}
 
 int answerChange(Association& assoc, Transaction& transaction, const Element& response) {
   const auto refusal = refusalOf(response);

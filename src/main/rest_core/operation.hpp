@@ -11,7 +11,10 @@ inline constexpr std::string_view kEmptyResponse = "EmptyResponse";
 /// result "ConnectionError" and a negative return. HTTP errors go to `on_http_error`, or become the result.
 int send(Association& assoc, Transaction& transaction, const Element& request, Handler on_response);
 
-/// The same without credentials.
+/// Sends a GET. A path that lacks one of its segments gives the result "MANDATORY_FIELD_EMPTY".
+int fetch(Association& assoc, Transaction& transaction, const Path& path, Handler on_response);
+
+/// As `send`, without credentials.
 int sendPlain(Association& assoc, Transaction& transaction, const Element& request, Handler on_response);
 
 /// The answer's `resultCode` is "SUCCESS".
@@ -25,6 +28,9 @@ Text refusalOf(const Element& response);
 
 /// The result for an answer that is of no use: its refusal, else "EmptyResponse".
 std::string failureOf(const Element& response);
+
+/// The same, for the queries to which "SUCCESS" without content is a success: any `resultCode` is handed on.
+std::string resultCodeOf(const Element& response);
 
 /// Answer handlers for a change. A refusal is the result; else it is 0, without an answer or with an empty one.
 int answerChange(Association& assoc, Transaction& transaction, const Element& response);

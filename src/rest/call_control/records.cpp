@@ -1,0 +1,23 @@
+#include "rest/call_control/records.hpp"
+
+namespace pal::velmor_ostrel {
+
+Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names) {
+  for (const auto name : names) {
+    if (auto id = parameters.getChildText(name); nonEmpty(id)) return id;
+  }
+  return std::nullopt;
+}
+
+Element contentOf(const Element& response) { return firstPresent(response.getChild("result"), response); }
+
+int answerRecords(Association& assoc, Transaction& transaction, const Element& response, std::string_view list_name,
+                  Element (*entryOf)(const Element& record)) {
+  const auto list = newElement(list_name);
+  for (const auto& record : contentOf(response).children()) {
+    if (record.hasChild("id")) list.appendChild(entryOf(record));
+  }
+  return result(assoc, transaction, 0, newAnswer({list}));
+}
+
+}  // namespace pal::velmor_ostrel

@@ -1,0 +1,21 @@
+// Ids and lists of the records that the server keeps for a user: devices, registrations and push tokens.
+#pragma once
+
+#include <initializer_list>
+#include <string_view>
+
+#include "pal/host/association.hpp"
+
+namespace pal::velmor_ostrel {
+
+/// The text of the first of these parameters that has one. An empty id names nothing.
+Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names);
+
+/// An answer's `result`, or the answer itself when it has none.
+Element contentOf(const Element& response);
+
+/// Gives the result 0 with a list of that name, which has an entry for each record with an `id`.
+int answerRecords(Association& assoc, Transaction& transaction, const Element& response, std::string_view list_name,
+                  Element (*entryOf)(const Element& record));
+
+}  // namespace pal::velmor_ostrel
