@@ -2,9 +2,13 @@
 
 #include <array>
 
+#include "main/rest_core/attach/start.hpp"
 #include "main/rest_core/auth_token.hpp"
+#include "main/rest_core/collaboration.hpp"
 #include "main/rest_core/host_entries.hpp"
 #include "main/rest_core/http_error.hpp"
+#include "main/rest_core/provisioning/checks.hpp"
+#include "main/rest_core/provisioning/dns_discovery.hpp"
 #include "main/rest_core/server_version.hpp"
 #include "main/rest_core/set_cookie.hpp"
 #include "rest/call_control/call_info.hpp"
@@ -56,14 +60,15 @@ constexpr auto kHandlers = std::to_array<NamedHandler>({
     {"on_event", on_event},
     {"on_set_cookie", on_set_cookie},
     {"on_alt_server", on_alt_server},
+    {"on_dns_response", on_dns_response},
     {"HttpErrorResponse", HttpErrorResponse},
     {"Fault", Fault},
 });
 
 class Services final : public RestServices {
  public:
-  int attach_stack(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int attach_stack(Association& assoc, Transaction& transaction, const Element& parameters) const override {
+    return velmor_ostrel::attach_stack(assoc, transaction, parameters);
   }
 
   int attach_webwidget(Association&, Transaction&, const Element&) const override {
@@ -80,12 +85,12 @@ class Services final : public RestServices {
     velmor_ostrel::listRestFeatures(assoc, list);
   }
 
-  void check_voip_provisioning(Association&, Transaction&) const override {
-    // PENDING
+  void check_voip_provisioning(Association& assoc, Transaction& transaction) const override {
+    velmor_ostrel::check_voip_provisioning(assoc, transaction);
   }
 
-  void check_csta_provisioning(Association&, Transaction&) const override {
-    // PENDING
+  void check_csta_provisioning(Association& assoc, Transaction& transaction) const override {
+    velmor_ostrel::check_csta_provisioning(assoc, transaction);
   }
 
   Element findUserDeviceBySipUri(const Association& assoc, TextView uri) const override {
@@ -108,8 +113,8 @@ class Services final : public RestServices {
     velmor_ostrel::replace_activity_label(assoc, rich_presence);
   }
 
-  Text getConferenceSessionKey(const Association&, TextView) const override {
-    return {};  // PENDING
+  Text getConferenceSessionKey(const Association& assoc, TextView token) const override {
+    return velmor_ostrel::getConferenceSessionKey(assoc, token);
   }
 
   int migrateToConferenceCall(Association&, Transaction&, const Element&) const override {
