@@ -21,7 +21,9 @@
 #include "voip/media/devices.hpp"
 #include "voip/media/dtmf.hpp"
 #include "voip/media/handover.hpp"
+#include "voip/media/recording.hpp"
 #include "voip/media/ringing.hpp"
+#include "voip/media/video.hpp"
 #include "voip/media/zrtp.hpp"
 #include "voip/subscriptions/feature_monitor.hpp"
 #include "voip/subscriptions/presence_monitor.hpp"
@@ -63,6 +65,13 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
     {"getDeviceAudio", getDeviceAudio},
     {"setDeviceVideo", setDeviceVideo},
     {"getDeviceVideo", getDeviceVideo},
+    {"transmitCallVideo", transmitCallVideo},
+    {"pauseCallVideo", pauseCallVideo},
+    {"rotateCallVideoInput", rotateCallVideoInput},
+    {"startDesktopSharing", startDesktopSharing},
+    {"stopDesktopSharing", stopDesktopSharing},
+    {"startRecordingCall", startRecordingCall},
+    {"stopRecordingCall", stopRecordingCall},
     {"enableZRTP", enableZRTP},
     {"disableZRTP", disableZRTP},
     {"confirmZRTP", confirmZRTP},
@@ -96,6 +105,9 @@ constexpr auto kHandlers = std::to_array<NamedHandler>({
     {"DeviceAudioChangeEvent", DeviceAudioChangeEvent},
     {"DeviceAudioLevelEvent", DeviceAudioLevelEvent},
     {"DeviceVideoChangeEvent", DeviceVideoChangeEvent},
+    {"transmitVideoResponse", transmitVideoResponse},
+    {"RecordingActiveEvent", RecordingInfoEvent},
+    {"RecordingStoppedEvent", RecordingInfoEvent},
     {"zrtpCheckSASEvent", zrtpCheckSASEvent},
     {"zrtpPersistentData", zrtpPersistentData},
     {"VexlorCallState", VexlorCallState},

@@ -3,7 +3,7 @@
 #include "voip/account/account.hpp"
 #include "voip/calls/call_news.hpp"
 #include "voip/calls/call_requests.hpp"
-#include "voip/calls/conference_audio.hpp"
+#include "voip/calls/conference_media.hpp"
 #include "voip/calls/followed_call.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"

@@ -1,11 +1,12 @@
 #include "voip/calls/call_state_machine.hpp"
 
 #include "voip/calls/call_report.hpp"
-#include "voip/calls/conference_audio.hpp"
+#include "voip/calls/conference_media.hpp"
 #include "voip/calls/followed_call.hpp"
 #include "voip/calls/media_news.hpp"
 #include "voip/calls/progress_tone.hpp"
 #include "voip/calls/replaced_call.hpp"
+#include "voip/media/recording.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"
 
@@ -14,7 +15,8 @@ namespace {
 
 struct CallFields {
   CallState state = CallState::None;
-  std::string collab_aud_cnt = "0";  // The remote stream count that the conference was last told about.
+  std::string collab_aud_cnt = "0";  // The remote stream counts that the conference was last told about.
+  std::string collab_vid_cnt = "0";
 };
 
 enum class Stage : std::uint8_t { SettingUp, Answered, Cleared };
@@ -139,13 +141,19 @@ int ConnectedCallEvent(Association& assoc, Transaction& transaction, const Eleme
   return takesCallEvent(assoc, transaction, news) ? CallEvent(assoc, transaction, news, std::nullopt) : 0;
 }
 
+// Notes a stream count that is news to the conference.
+bool noteStreams(std::string& told, std::string_view count) {
+  return count != "0" && std::exchange(told, count) != count;
+}
+
 void describeNewStreams(Association& assoc, Transaction& transaction, const Element& event) {
   if (!transaction.answer.hasChild("collaboration", "sessionKey")) return;
   auto& fields = transaction.fields<CallFields>();
-  const auto audio_streams = viewOf(event, "rem_aud_cnt").value_or("1");
-  if (audio_streams != "0" && audio_streams != fields.collab_aud_cnt) {
-    fields.collab_aud_cnt = audio_streams;
+  if (noteStreams(fields.collab_aud_cnt, viewOf(event, "rem_aud_cnt").value_or("1"))) {
     describeConferenceAudio(assoc, transaction, transaction.answer, event);
+  }
+  if (noteStreams(fields.collab_vid_cnt, viewOf(event, "rem_sdp_vid_cnt").value_or("0"))) {
+    describeConferenceVideo(assoc, transaction, transaction.answer, event);
   }
 }
 
@@ -169,6 +177,7 @@ void reportAnswered(Association& assoc, Transaction& transaction, const CallNews
 
 void reportCleared(Association& assoc, Transaction& transaction, const CallNews& news, const Step& step) {
   stoplisten(assoc, transaction);
+  stopRecordingsOfClearedCall(assoc, news.call_id.value_or(""));
   progress(assoc, transaction, step.progress, informationOf(assoc, transaction.answer, news, step));
   if (!transaction.reported) giveResult(assoc, transaction, news, kFailed);
 }

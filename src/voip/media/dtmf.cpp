@@ -1,6 +1,8 @@
 #include "voip/media/dtmf.hpp"
 
 #include "voip/account/account.hpp"
+#include "voip/calls/call_requests.hpp"
+#include "voip/calls/followed_call.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"
 
@@ -30,8 +32,7 @@ int SendDigitsTimerEvent(Association& assoc, Transaction& transaction, const Ele
   }
 
   const auto digit = dtmf.digits.substr(dtmf.sent++, 1);
-  const auto request = newParameter("call");
-  request.appendText("call_id", dtmf.callid);
+  const auto request = callArgument(dtmf.callid);
   request.appendText("dst_uri", digit);
   transaction.on_timer = SendDigitsTimerEvent;
   transaction.restartTimer(kDigitInterval);
@@ -58,7 +59,7 @@ int ReceivedDTMFEvent(Association& assoc, Transaction& transaction, const Elemen
   const auto call_id = event.getChildText("call_id");
   const auto& call = transaction.answer;
   if (!call_id || !call) return 0;
-  if (call.getChildText("callID") != call_id) {
+  if (!followsCall(transaction, call_id)) {
     assoc.debug("ReceivedDTMFEvent: ", transaction.ID, " does not follow ", call_id);
     return 0;
   }

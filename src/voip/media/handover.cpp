@@ -1,6 +1,7 @@
 #include "voip/media/handover.hpp"
 
 #include "main/core/stacks.hpp"
+#include "voip/calls/followed_call.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"
 
@@ -49,7 +50,7 @@ int VexlorCallState(Association& assoc, Transaction& transaction, const Element&
     assoc.error(call_id ? "VexlorCallState: missing evname" : "VexlorCallState: missing callID");
     return -1;
   }
-  if (transaction.answer.getChildText("callID") != call_id) {
+  if (!followsCall(transaction, call_id)) {
     assoc.debug("VexlorCallState: ", transaction.ID, " does not follow ", call_id);
     return 0;
   }

@@ -4,6 +4,7 @@
 
 #include "main/core/stacks.hpp"
 #include "voip/account/account.hpp"
+#include "voip/calls/call_requests.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"
 
@@ -104,8 +105,7 @@ int confirmZRTP(Association& assoc, Transaction& transaction, const Element& par
   if (!voipActive(assoc)) return finish(assoc, transaction, kStackInactive);
   if (!assoc.engines().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, kNotImplemented);
 
-  const auto request = newParameter("call");
-  request.appendText("call_id", call_id);
+  const auto request = callArgument(call_id);
   request.appendText("sas_confirmed", confirmed);
   return finishWithOutcome(assoc, transaction, perform(assoc, transaction, SipPrimitive::set_zrtp, request));
 }

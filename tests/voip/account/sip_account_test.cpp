@@ -175,5 +175,17 @@ TEST_F(VoipAccount, BackgroundRefreshRetriesUntilItsCountRunsOut) {
   EXPECT_EQ(resultOf("d"), "E9: Failure 9");
 }
 
+TEST_F(VoipAccount, BackgroundRefreshEndsWithARegistrationInForce) {
+  call("b", "prepareBackground", R"({"stack":"VOIP","retryRegistration":"2"})");
+  sip("RegistrationEvent", R"({"status":"503","reason":"Unreachable","expiration":"0"})");
+  advance(500ms);
+  EXPECT_EQ(resultOf("b"), "pending");
+  sip("RegistrationEvent", R"({"status":"200","expiration":"300"})");
+  EXPECT_EQ(resultOf("b"), "0");
+  advance(35s);
+  EXPECT_EQ(callsOf("pjsip.prepare_background").size(), 3U);
+  EXPECT_THAT(live(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace pal::test

@@ -125,5 +125,19 @@ TEST_F(VoipPresenceReport, ACacheCleanupKeepsOrEndsTheOffers) {
   EXPECT_THAT(takeProgress("r"), IsEmpty());
 }
 
+TEST_F(VoipPresenceReport, ACallJustSentToTheEntityIsOfferedAsATransfer) {
+  for (const auto* target :
+       {R"("destinationUri":"sip:201@other.example")", R"("destinationUri":"9","pickupUri":"201")"}) {
+    call("d", "deflectCall", concat(R"({"callID":"x",)", target, '}'));
+    dialogs("allUsers", "full", dialog("a", "early"));
+    EXPECT_THAT(lastReport("p", "Delivered"), Has(R"({"pickup":"transfer"})")) << target;
+    dialogs("allUsers", "full", "");
+
+    advance(5s);
+    dialogs("allUsers", "full", dialog("b", "early"));
+    EXPECT_THAT(lastReport("p", "Delivered"), Has(R"({"pickup":"possible"})"));
+  }
+}
+
 }  // namespace
 }  // namespace pal::test
