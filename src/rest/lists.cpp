@@ -17,6 +17,22 @@ std::vector<Element> takeRecords(const Element& response, std::string_view key) 
   return records;
 }
 
+Element recordsAnswer(const Element& response, std::string_view name) {
+  auto answer = newAnswer();
+  for (const auto& record : takeRecords(response)) answer.appendChild(renamed(record, name));
+  return answer;
+}
+
+Element takeRecord(const Element& response) {
+  const auto record = response.removeChild("result");
+  return record.jsonKind() != JsonKind::Null ? record : Element();
+}
+
+Element withItems(Element list, std::span<const Element> items) {
+  for (const auto& item : items) list.appendChild(item);
+  return list;
+}
+
 Element renamed(Element element, std::string_view name) {
   if (element) element.setName(name);
   return element;

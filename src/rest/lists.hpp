@@ -1,6 +1,7 @@
 // Handing the server's lists on. Items are taken out of the response and not copied, as a list may be very long.
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "pal/host/association.hpp"
@@ -12,6 +13,15 @@ std::vector<Element> takeItems(const Element& list);
 
 /// The records of an answer: the items of `result` that have the member `key`, or `result` itself when it has it.
 std::vector<Element> takeRecords(const Element& response, std::string_view key = "id");
+
+/// An answer that holds each of those records under that name.
+Element recordsAnswer(const Element& response, std::string_view name);
+
+/// The `result` of an answer that holds one record. Absent for a null too: written back, it would wipe the record.
+Element takeRecord(const Element& response);
+
+/// The list, with the items appended.
+Element withItems(Element list, std::span<const Element> items);
 
 /// The same element under another name.
 Element renamed(Element element, std::string_view name);

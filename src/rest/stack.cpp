@@ -11,12 +11,25 @@
 #include "main/rest_core/provisioning/dns_discovery.hpp"
 #include "main/rest_core/server_version.hpp"
 #include "main/rest_core/set_cookie.hpp"
+#include "rest/call_centre/acd_call_log.hpp"
+#include "rest/call_centre/agent_states.hpp"
+#include "rest/call_centre/directory.hpp"
+#include "rest/call_centre/key_figures.hpp"
+#include "rest/call_centre/queue_calls.hpp"
+#include "rest/call_centre/queue_monitor.hpp"
 #include "rest/call_control/call_info.hpp"
 #include "rest/call_control/call_monitor.hpp"
 #include "rest/call_control/devices.hpp"
 #include "rest/call_control/user_numbers.hpp"
 #include "rest/features/feature_codes.hpp"
 #include "rest/features/presence_definitions.hpp"
+#include "rest/user_data/address_book.hpp"
+#include "rest/user_data/call_log.hpp"
+#include "rest/user_data/contact_groups.hpp"
+#include "rest/user_data/fax.hpp"
+#include "rest/user_data/function_keys.hpp"
+#include "rest/user_data/messages.hpp"
+#include "rest/user_data/user_record.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -37,8 +50,26 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
     {"getRegistrationsForUser", getRegistrationsForUser},
 
     // User data
+    {"markAsReadCallLog", markAsReadCallLog},
+    {"queryContactGroups", queryContactGroups},
+    {"modifyContactGroup", modifyContactGroup},
+    {"renameContactGroup", renameContactGroup},
+    {"deleteContactGroup", deleteContactGroup},
+    {"queryFunctionKeys", queryFunctionKeys},
+    {"modifyFunctionKeys", modifyFunctionKeys},
 
     // Call centre
+    {"queryCallCenter", queryCallCenter},
+    {"queryAcdQueue", queryAcdQueue},
+    {"queryAgentStateDefinitions", queryAgentStateDefinitions},
+    {"queryQueueAgents", queryQueueAgents},
+    {"queryCallCenterKPIs", queryCallCenterKPIs},
+    {"queryQueueCalls", queryQueueCalls},
+    {"monitorCallQueue", monitorCallQueue},
+    {"modifyCallQueueMonitor", modifyCallQueueMonitor},
+    {"stopCallQueueMonitor", stopCallQueueMonitor},
+    {"readAcdCallLog", readAcdCallLog},
+    {"markAcdCallLogAsSeen", markAcdCallLogAsSeen},
 
     // Meetings and conferences
 });
@@ -53,6 +84,22 @@ constexpr auto kDirectOperations = std::to_array<NamedHandler>({
     {"getAnnouncements", getAnnouncementsRest},
 
     // User data
+    {"changeUserProperties", changeUserProperties},
+    {"uploadUserPicture", uploadUserPicture},
+    {"readUserPicture", readUserPicture},
+    {"getCallLogByUserId", getCallLogByUserId},
+    {"deleteServerCallLog", deleteServerCallLog},
+    {"getUmsMessages", getUmsMessages},
+    {"readUmsMessage", readUmsMessage},
+    {"markAsReadUmsMessage", markAsReadUmsMessage},
+    {"deleteUmsMessage", deleteUmsMessage},
+    {"probereadUmsMessage", probereadUmsMessage},
+    {"sendFax", sendFax},
+    {"getAddressBookEntries", getAddressBookEntries},
+    {"addAddressBookEntry", addAddressBookEntry},
+    {"modifyAddressBookEntry", modifyAddressBookEntry},
+    {"deleteAddressBookEntry", deleteAddressBookEntry},
+    {"getAvailableAddressBookNames", getAvailableAddressBookNames},
 });
 
 constexpr auto kHandlers = std::to_array<NamedHandler>({

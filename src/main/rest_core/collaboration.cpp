@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::string_view kSessionStore = "collabMeetings";
 constexpr std::string_view kSessionCookie = "JSESSIONID";
-constexpr std::string_view kManagementRoot = "/SIPManagement/";
 
 Path authPath(std::string_view key, std::string_view value, TextView passphrase) {
   return Path("collaboration/auth")
@@ -45,9 +44,7 @@ Element collab_rest_request(const Association& assoc, Method method, Path path, 
                                         getHttpCookieValue(assoc, kSessionCookie));
   auto request = rest_request(assoc, method, path.query("jsessionid", web_session));
 
-  if (const auto url = assoc.getChild("server", "restServerUrl").textView(); contains(url, kManagementRoot)) {
-    request.appendText("restServerUrl", concat(before(url, kManagementRoot), "/collabcontrol/rest/v1"));
-  }
+  useInterface(assoc, request, "/collabcontrol/rest/v1");
   if (session_key) appendHeader(request, concat("X-CollabSession: ", session_key));
   if (web_session) appendHeader(request, concat("Cookie: ", kSessionCookie, '=', web_session));
   return request;

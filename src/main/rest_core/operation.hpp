@@ -36,4 +36,11 @@ std::string resultCodeOf(const Element& response);
 int answerChange(Association& assoc, Transaction& transaction, const Element& response);
 int answerChangeWithEmptyAnswer(Association& assoc, Transaction& transaction, const Element& response);
 
+/// An answer handler that makes a refusal the result, and leaves any other answer to `Step`.
+template <Handler Step>
+int unlessRefused(Association& assoc, Transaction& transaction, const Element& response) {
+  const auto refusal = refusalOf(response);
+  return refusal ? result(assoc, transaction, *refusal) : Step(assoc, transaction, response);
+}
+
 }  // namespace pal::velmor_ostrel

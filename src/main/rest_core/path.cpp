@@ -59,6 +59,13 @@ void Path::addList(std::string lead, std::span<const std::string> values) {
   for (const auto& value : values) pieces_.push_back({std::exchange(lead, ","), value});
 }
 
+Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names) {
+  for (const auto name : names) {
+    if (auto id = parameters.getChildText(name); nonEmpty(id)) return id;
+  }
+  return std::nullopt;
+}
+
 Text rest_path_userid(const Association& assoc) { return assoc.getChildText("identification", "provname"); }
 
 Path userPath(const Association& assoc) { return Path("user").segment(rest_path_userid(assoc)); }

@@ -48,6 +48,9 @@ class Path {
   bool complete_ = true;
 };
 
+/// The text of the first of these parameters that has one. An empty id names nothing.
+Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names);
+
 /// The segment that names the account's own user: its provisioning name.
 Text rest_path_userid(const Association& assoc);
 

@@ -6,6 +6,7 @@ namespace pal::velmor_ostrel {
 namespace {
 
 constexpr std::string_view kDefaultApplication = "5e0c7d14-6b2f-4a83-9d51-e7f40b6a2c9d";
+constexpr std::string_view kManagementRoot = "/SIPManagement/";
 constexpr std::string_view kIncompletePath = "incompletePath";
 
 // In the order of Method.
@@ -45,6 +46,17 @@ Element rest_request(const Association& assoc, Method method, const Path& path) 
   }
   if (!path.complete()) request.setAttr(kIncompletePath, "true");
   return request;
+}
+
+Element rest_request(const Association& assoc, Method method, const Path& path, const Element& body) {
+  auto request = rest_request(assoc, method, path);
+  if (const auto data = request.appendChild(body)) data.setName("data");
+  return request;
+}
+
+void useInterface(const Association& assoc, const Element& request, std::string_view root) {
+  const auto url = assoc.getChild("server", "restServerUrl").textView();
+  if (contains(url, kManagementRoot)) request.appendText("restServerUrl", concat(before(url, kManagementRoot), root));
 }
 
 Element websocket_request(const Association& assoc, std::string_view path) {

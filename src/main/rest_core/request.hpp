@@ -18,6 +18,13 @@ inline constexpr int kNotSent = -5;
 
 Element rest_request(const Association& assoc, Method method, const Path& path);
 
+/// The same with a body, when there is one. The element itself becomes the request's `data`.
+Element rest_request(const Association& assoc, Method method, const Path& path, const Element& body);
+
+/// Aims a request at another interface of the server, such as "/openapi/v1". With a base URL of unusual form it stays
+/// with the configured one.
+void useInterface(const Association& assoc, const Element& request, std::string_view root);
+
 /// An empty path gives a "TEXT" message, and "BINARY", "PING", "PONG" or "CLOSE" one of that opcode. Its `data` holds
 /// a fresh `id` and the `time`.
 Element websocket_request(const Association& assoc, std::string_view path);

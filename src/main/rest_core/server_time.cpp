@@ -20,6 +20,11 @@ void replaceModifiedMillis(const Element& parent, std::string_view name) {
   if (endsWith(date, "Z") && !parent.hasChild(twin)) parent.appendChild(newTimeElement(twin, date));
 }
 
+std::string millisOf(std::string_view time) {
+  const auto instant = parseIsoDate(time);
+  return instant ? concat(*instant) : std::string(time);
+}
+
 bool isSetTime(TextView time) {
   const auto beginsNumber = [](char first, char second) { return isDigit(first) && first != '0' && isDigit(second); };
   return time && std::ranges::adjacent_find(*time, beginsNumber) != time->end();

@@ -11,6 +11,9 @@ bool replace_millis_by_utc(const Element& parent, std::string_view name);
 /// The same, but a UTC date that has no twin yet gets one too.
 void replaceModifiedMillis(const Element& parent, std::string_view name);
 
+/// A client's time as the server takes it: an ISO date as milliseconds, and any other text unchanged.
+std::string millisOf(std::string_view time);
+
 /// The server writes a time that is not set as 0. A set one has a digit from 1 to 9 with another digit behind it.
 bool isSetTime(TextView time);
 

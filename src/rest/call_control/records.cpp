@@ -2,13 +2,6 @@
 
 namespace pal::velmor_ostrel {
 
-Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names) {
-  for (const auto name : names) {
-    if (auto id = parameters.getChildText(name); nonEmpty(id)) return id;
-  }
-  return std::nullopt;
-}
-
 Element contentOf(const Element& response) { return firstPresent(response.getChild("result"), response); }
 
 int answerRecords(Association& assoc, Transaction& transaction, const Element& response, std::string_view list_name,

@@ -1,15 +1,11 @@
-// Ids and lists of the records that the server keeps for a user: devices, registrations and push tokens.
+// Lists of the records that the server keeps for a user: devices, registrations and push tokens.
 #pragma once
 
-#include <initializer_list>
 #include <string_view>
 
 #include "pal/host/association.hpp"
 
 namespace pal::velmor_ostrel {
-
-/// The text of the first of these parameters that has one. An empty id names nothing.
-Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names);
 
 /// An answer's `result`, or the answer itself when it has none.
 Element contentOf(const Element& response);

@@ -1,0 +1,140 @@
+#include "rest/call_centre/queue_events.hpp"
+
+#include <algorithm>
+
+#include "main/core/stacks.hpp"
+#include "main/rest_core/server_time.hpp"
+#include "rest/call_centre/agent_states.hpp"
+#include "rest/call_centre/call_record.hpp"
+
+namespace pal::velmor_ostrel {
+namespace {
+
+constexpr std::size_t kShortestTime = 10;
+constexpr std::size_t kShortestMillis = 12;
+
+constexpr auto kWaitingStates = std::to_array<std::string_view>({"QUEUED", "OFFERED"});
+constexpr auto kLeftQueueStates = std::to_array<std::string_view>(
+    {"ABANDONED", "ANSWERED", "OVERFLOW", "RELEASED", "HELD", "RETRIEVED", "TRANSFERRED"});
+
+// The members of an event that its report gives in another form.
+constexpr auto kConvertedCallMembers = std::to_array<std::string_view>({"name", "callId", "acdId", "cgNum", "cdNum"});
+constexpr auto kConvertedAgentMembers = std::to_array<std::string_view>({"name", "state", "usrId", "acdId"});
+
+std::string_view progressOfCallState(std::string_view state) {
+  if (std::ranges::count(kWaitingStates, state) > 0) return "Queued";
+  return std::ranges::count(kLeftQueueStates, state) > 0 ? "ConnectionCleared" : state;
+}
+
+// True when the queue passes the filter, as an event about no queue does.
+bool isFilteredAcdID(Transaction& monitor, TextView queue_id) {
+  for (const auto& id : monitor.fields<QueueMonitor>().filters.getChild("acdIds").children()) {
+    if (id.textView() == queue_id) return true;
+  }
+  return !queue_id;
+}
+
+int dropForeignEvent(const Association& assoc, const Transaction& monitor, TextView queue_id) {
+  assoc.debug("queue ", queue_id, " is not watched by ", monitor.ID);
+  return 0;
+}
+
+int dropIncompleteEvent(const Association& assoc, std::string_view reason) {
+  assoc.error(reason);
+  return 0;
+}
+
+void appendTime(const Element& information, std::string_view name, TextView time) {
+  information.appendText(name, time);
+  replace_millis_by_utc(information, name);
+}
+
+void appendQueueEventTime(const Element& information, const Element& message) {
+  const auto time = message.getChild("time").textView();
+  const auto millis = concat(time, time.size() < kShortestMillis ? "000" : "");
+  if (time.size() >= kShortestTime && parseInstant(millis)) appendTime(information, "eventServerTime", millis);
+}
+
+void appendEventMember(const Element& information, const Element& member) {
+  const auto name = member.getName();
+  information.appendChild(member.cloneElement(equalsIgnoreCase(name, "ccId") ? "callCenterId" : name));
+  if (contains(name, "Time")) replace_millis_by_utc(information, name);
+}
+
+int report(Association& assoc, Transaction& monitor, std::string_view name, const Element& information,
+           const Element& message) {
+  appendQueueEventTime(information, message);
+  information.appendText("stack", kRestStack);
+  return progress(assoc, monitor, name, information);
+}
+
+}  // namespace
+
+int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
+  const auto state = event.getChildText("state");
+  const auto call_id = event.getChildText("callId");
+  const auto queue_id = event.getChildText("acdId");
+  if (!state || !call_id || !queue_id) return dropIncompleteEvent(assoc, "state or callID or queueId missing");
+  if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
+
+  const auto information = newInformation({newElement("callID", *call_id), newElement("deviceID", *queue_id)});
+  writeParties(assoc, information,
+               {.calling = event.getChildText("cgNum"), .called = event.getChildText("cdNum"), .queue_id = queue_id});
+  information.appendText("cause", state);
+  information.appendText("callDirection", "INBOUND");
+  information.appendText("queueId", queue_id);
+  for (const auto& member : event.children()) {
+    if (member.getName() == "infoMap") {
+      information.appendChildrenOf(member);
+    } else if (std::ranges::count(kConvertedCallMembers, member.getName()) == 0) {
+      information.appendChild(member);
+    }
+  }
+  return report(assoc, monitor, progressOfCallState(*state), information, message);
+}
+
+int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
+  const auto state = event.getChildText("state");
+  const auto user_id = event.getChildText("usrId");
+  const auto queue_id = event.getChildText("acdId");
+  if (!state || !user_id || !queue_id) return dropIncompleteEvent(assoc, "state or userID or queueId missing");
+  if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
+
+  const auto information =
+      newInformation({newElement("userId", *user_id), newElement("queueId", *queue_id), newElement("state", *state)});
+  replaceAgentStateLabel(assoc, information);
+  for (const auto& member : event.children()) {
+    if (std::ranges::count(kConvertedAgentMembers, member.getName()) == 0) appendEventMember(information, member);
+  }
+  return report(assoc, monitor, "AgentStateChanged", information, message);
+}
+
+int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, const Element& message,
+                                   const Element& event) {
+  if (!event.hasAnyChild({"acdId", "ccId"})) return dropIncompleteEvent(assoc, "centerid and queueId both missing");
+  if (!isFilteredAcdID(monitor, event.getChildText("acdId"))) return 0;
+
+  const auto information = newInformation();
+  for (const auto& member : event.children()) {
+    if (equalsIgnoreCase(member.getName(), "acdId")) {
+      information.appendChild(member.cloneElement("queueId"));
+    } else if (member.getName() != "name") {
+      appendEventMember(information, member);
+    }
+  }
+  return report(assoc, monitor, "ProvisioningChanged", information, message);
+}
+
+int indicateAcdCallSeenEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
+  const auto start = event.getChildText("startTime");
+  const auto queue_id = event.getChildText("acdId");
+  if (!start || !event.hasChild("callId") || !queue_id) {
+    return dropIncompleteEvent(assoc, "startTime or callID or queueId missing");
+  }
+  const auto information = event.cloneElement("information");
+  information.appendText("queueId", queue_id);
+  appendTime(information, "startedAt", start);
+  return report(assoc, monitor, "CallSeen", information, message);
+}
+
+}  // namespace pal::velmor_ostrel

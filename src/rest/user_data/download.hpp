@@ -1,0 +1,18 @@
+// Reading a picture or a message's content either into the answer or, by the host, into a file.
+#pragma once
+
+#include "pal/host/association.hpp"
+
+namespace pal::velmor_ostrel {
+
+/// Has the host store the member `tag` of the answer's result in the file that the parameter `outputFile` names, or
+/// else the parameter `other_parameter`. Without either, the content comes in the answer.
+void directToFile(Transaction& transaction, const Element& request, std::string_view tag, const Element& parameters,
+                  std::string_view other_parameter);
+
+Text downloadedFile(Transaction& transaction);
+
+/// Takes that member out of the record. Absent for the stub that the host leaves of a content stored in a file.
+Element takeContent(const Element& record, std::string_view tag);
+
+}  // namespace pal::velmor_ostrel
