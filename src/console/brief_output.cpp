@@ -11,37 +11,16 @@
 namespace pal::console {
 namespace {
 
-constexpr std::size_t kDetailsWidth = 64;
+constexpr std::size_t kDetailsWidth = 72;
 
-constexpr auto kTellingFields = std::to_array<std::string_view>({"userInput",
-                                                                 "indicated",
-                                                                 "normalizedUri",
-                                                                 "sipUri",
-                                                                 "monitorUri",
-                                                                 "buddyUri",
-                                                                 "dst_uri",
-                                                                 "destinationUri",
-                                                                 "callID",
-                                                                 "call_id",
-                                                                 "heldCall",
-                                                                 "To",
-                                                                 "event",
-                                                                 "state",
-                                                                 "media_status",
-                                                                 "status",
-                                                                 "last_status",
-                                                                 "code",
-                                                                 "renew",
-                                                                 "expires",
-                                                                 "cause",
-                                                                 "basicPresence",
-                                                                 "callStatePresence",
-                                                                 "featureName",
-                                                                 "name",
-                                                                 "lastName",
-                                                                 "resultCode",
-                                                                 "msToWakeup",
-                                                                 "failure"});
+constexpr auto kTellingFields = std::to_array<std::string_view>(
+    {"userInput",   "indicated",   "normalizedUri",  "sipUri",        "monitorUri",
+     "buddyUri",    "dst_uri",     "destinationUri", "callID",        "call_id",
+     "heldCall",    "To",          "event",          "state",         "media_status",
+     "status",      "last_status", "code",           "renew",         "tone",
+     "sipStatus",   "expires",     "cause",          "basicPresence", "callStatePresence",
+     "featureName", "name",        "lastName",       "resultCode",    "msToWakeup",
+     "failure"});
 
 void appendTellingFields(std::string& details, const Element& element) {
   for (const auto& child : element.children()) {

@@ -99,9 +99,7 @@ int monitor_device_on_pwd(Association& assoc, Transaction& transaction, const El
   const auto plainPassword = answer.getChildText("device", "plainPassword");
   if (!sipUri || !plainPassword) return finish(assoc, transaction, "ENODEV");
 
-  // Taken, so that a doubled answer finds nothing to register again.
-  const auto registration = std::exchange(transaction.fields<Monitor>().register_params, {});
-  if (!registration) return 0;
+  const auto& registration = transaction.fields<Monitor>().register_params;
   registration.appendChild(deviceAccount(sipUri))
       .appendChild(newElement("cred_info", {newElement("realm", "*"), newElement("username", before(*sipUri, "@")),
                                             newElement("password", *plainPassword)}));
