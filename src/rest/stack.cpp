@@ -21,8 +21,18 @@
 #include "rest/call_control/call_monitor.hpp"
 #include "rest/call_control/devices.hpp"
 #include "rest/call_control/user_numbers.hpp"
+#include "rest/conferences/conference.hpp"
+#include "rest/conferences/conference_calls.hpp"
+#include "rest/conferences/conference_monitor.hpp"
+#include "rest/conferences/media_description.hpp"
+#include "rest/conferences/participants.hpp"
+#include "rest/conferences/session.hpp"
 #include "rest/features/feature_codes.hpp"
 #include "rest/features/presence_definitions.hpp"
+#include "rest/meetings/meeting_changes.hpp"
+#include "rest/meetings/meeting_queries.hpp"
+#include "rest/meetings/meetings_monitor.hpp"
+#include "rest/meetings/scheduling.hpp"
 #include "rest/user_data/address_book.hpp"
 #include "rest/user_data/call_log.hpp"
 #include "rest/user_data/contact_groups.hpp"
@@ -72,6 +82,38 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
     {"markAcdCallLogAsSeen", markAcdCallLogAsSeen},
 
     // Meetings and conferences
+    {"queryMeetings", queryMeetings},
+    {"queryMeetingParticipants", queryMeetingParticipants},
+    {"scheduleMeeting", scheduleMeeting},
+    {"modifyMeeting", modifyMeeting},
+    {"deleteMeeting", deleteMeeting},
+    {"addMeetingParticipant", addMeetingParticipant},
+    {"removeMeetingParticipant", removeMeetingParticipant},
+    {"monitorMeetings", monitorMeetings},
+    {"stopMeetingsMonitor", stopMeetingsMonitor},
+    {"queryConferenceSession", queryConferenceSession},
+    {"queryConference", queryConference},
+    {"setConferenceVideoTrackLayout", setConferenceVideoTrackLayout},
+    {"getConferenceVideoChannels", getConferenceVideoChannels},
+    {"createConferenceChat", createConferenceChat},
+    {"deleteConference", deleteConference},
+    {"queryConferenceParticipants", queryConferenceParticipants},
+    {"readConferenceParticipantPicture", readConferenceParticipantPicture},
+    {"setConferenceParticipantName", setConferenceParticipantName},
+    {"treatConferenceParticipant", treatConferenceParticipant},
+    {"muteConferenceParticipant", muteConferenceParticipant},
+    {"unmuteConferenceParticipant", unmuteConferenceParticipant},
+    {"pinConferenceParticipant", pinConferenceParticipant},
+    {"unpinConferenceParticipant", unpinConferenceParticipant},
+    {"admitConferenceParticipant", admitConferenceParticipant},
+    {"dropConferenceParticipant", dropConferenceParticipant},
+    {"requestConferenceAttention", requestConferenceAttention},
+    {"withdrawRequestForAttention", withdrawRequestForAttention},
+    {"migrateToConferenceCall", migrateToConferenceCall},
+    {"inviteToConferenceCall", inviteToConferenceCall},
+    {"cancelInviteToConferenceCall", cancelInviteToConferenceCall},
+    {"monitorConference", monitorConference},
+    {"stopConferenceMonitor", stopConferenceMonitor},
 });
 
 constexpr auto kDirectOperations = std::to_array<NamedHandler>({
@@ -164,16 +206,16 @@ class Services final : public RestServices {
     return velmor_ostrel::getConferenceSessionKey(assoc, token);
   }
 
-  int migrateToConferenceCall(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int migrateToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) const override {
+    return velmor_ostrel::migrateToConferenceCall(assoc, transaction, parameters);
   }
 
-  int describeConferenceAudio(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int describeConferenceAudio(Association& assoc, Transaction& transaction, const Element& request) const override {
+    return velmor_ostrel::describeConferenceAudio(assoc, transaction, request);
   }
 
-  int describeConferenceVideo(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int describeConferenceVideo(Association& assoc, Transaction& transaction, const Element& request) const override {
+    return velmor_ostrel::describeConferenceVideo(assoc, transaction, request);
   }
 };
 

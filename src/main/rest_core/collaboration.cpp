@@ -39,9 +39,13 @@ void adoptWebSession(Association& assoc, const Element& session) {
 
 }  // namespace
 
+Text webSessionId(const Association& assoc, TextView session_key) {
+  return firstPresent(getConferenceSession(assoc, session_key).getChildText("jSessionId"),
+                      getHttpCookieValue(assoc, kSessionCookie));
+}
+
 Element collab_rest_request(const Association& assoc, Method method, Path path, TextView session_key) {
-  const auto web_session = firstPresent(getConferenceSession(assoc, session_key).getChildText("jSessionId"),
-                                        getHttpCookieValue(assoc, kSessionCookie));
+  const auto web_session = webSessionId(assoc, session_key);
   auto request = rest_request(assoc, method, path.query("jsessionid", web_session));
 
   useInterface(assoc, request, "/collabcontrol/rest/v1");

@@ -16,6 +16,9 @@ struct CollabSessionQuery {
   Text meetingToken;
 };
 
+/// The JSESSIONID that goes with a session key: that of its stored session, else the cookie's.
+Text webSessionId(const Association& assoc, TextView session_key);
+
 /// A request with the collaboration base URL, the session's key and its JSESSIONID. The caller submits it.
 Element collab_rest_request(const Association& assoc, Method method, Path path, TextView session_key = {});
 

@@ -28,11 +28,19 @@ bool hasDotSegment(std::string_view path) {
   return contains(segments, "/./") || contains(segments, "/../");
 }
 
+// These values may come from anybody's invitation.
+bool isUnsafeCollaborationHeader(std::string_view line) {
+  return (line.starts_with("X-Collab") || line.starts_with("Cookie: JSESSIONID=")) &&
+         std::ranges::any_of(line, isControl);
+}
+
 TextView reasonToRefuse(const Association& assoc, const Element& request) {
   if (assoc.engines().velmor_ostrel == nullptr) return "no HTTP client";
   if (request.getAttr(kIncompletePath)) return "empty path segment";
   if (hasDotSegment(requestPath(request))) return "dot segment in the path";
-  if (std::ranges::any_of(headerLines(request), breaksHeaderLine)) return "line break in a header";
+  const auto lines = headerLines(request);
+  if (std::ranges::any_of(lines, breaksHeaderLine)) return "line break in a header";
+  if (std::ranges::any_of(lines, isUnsafeCollaborationHeader)) return "control character in a session header";
   return std::nullopt;
 }
 

@@ -1,0 +1,17 @@
+// Watching the user's meetings start, end, lock and unlock.
+#pragma once
+
+#include "pal/host/association.hpp"
+
+namespace pal::velmor_ostrel {
+
+int monitorMeetings(Association& assoc, Transaction& transaction, const Element& parameters);
+int stopMeetingsMonitor(Association& assoc, Transaction& transaction, const Element& parameters);
+
+/// The association's one meeting filter, made on first use. What a monitor writes into it stays for all later ones.
+Element getMeetingFilterInstance(Association& assoc);
+
+/// Reports a "MEETING_EVENT", and forgets the session key of a meeting that has ended.
+int onMeetingEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event);
+
+}  // namespace pal::velmor_ostrel
