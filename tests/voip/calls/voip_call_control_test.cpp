@@ -269,5 +269,29 @@ TEST_F(VoipCallControl, AConferenceReportsItsFirstRefusalAndSendsTheRest) {
   EXPECT_EQ(resultOf("x"), "E9: Failure 9");
 }
 
+TEST_F(VoipCallControl, AServerConferenceHearsOfItsAudio) {
+  given(R"({"server":{"sipProxy":"pbx","restServerUrl":"https://pbx/rest"}})");
+  establish();
+  call("x", "muteCall", R"({"callID":"A"})");
+  EXPECT_THAT(takeRequests(), IsEmpty());
+
+  news("A", "CONFIRMED", R"("media_status":"ACTIVE","media_cnt":1,"collabSession":"SECRET")");
+  news("A", "CONFIRMED", R"("media_status":"ACTIVE","media_cnt":1,"rem_aud_cnt":1)");
+  call("x", "muteCall", R"({"callID":"A"})");
+  EXPECT_THAT(takeRequests(),
+              ElementsAre("PUT collaboration/audio?info=CONNECTED", "PUT collaboration/audio?info=MUTED"));
+  EXPECT_EQ(resultOf("x"), "0");
+}
+
+TEST_F(VoipCallControl, TheLocalLegsOfAMigratedCallEndSilently) {
+  given(R"({"server":{"sipProxy":"pbx","restServerUrl":"https://pbx/rest"}})");
+  establish();
+  call("x", "conferenceCall", R"({"heldCall":"A","sessionKey":"SECRET"})");
+  EXPECT_THAT(takeRequests(), ElementsAre(HasSubstr("migrateCall")));
+  news("B", "CONNECTING", R"("replaced_call":"A")");
+  EXPECT_EQ(clearedCalls(), "BA");
+  EXPECT_THAT(takeProgress("c"), IsEmpty());
+}
+
 }  // namespace
 }  // namespace pal::test
