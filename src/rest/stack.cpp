@@ -19,7 +19,12 @@
 #include "rest/call_centre/queue_monitor.hpp"
 #include "rest/call_control/call_info.hpp"
 #include "rest/call_control/call_monitor.hpp"
+#include "rest/call_control/calls.hpp"
+#include "rest/call_control/client_data.hpp"
+#include "rest/call_control/client_data_monitor.hpp"
 #include "rest/call_control/devices.hpp"
+#include "rest/call_control/mobile_calls.hpp"
+#include "rest/call_control/push_tokens.hpp"
 #include "rest/call_control/user_numbers.hpp"
 #include "rest/conferences/conference.hpp"
 #include "rest/conferences/conference_calls.hpp"
@@ -27,8 +32,14 @@
 #include "rest/conferences/media_description.hpp"
 #include "rest/conferences/participants.hpp"
 #include "rest/conferences/session.hpp"
+#include "rest/features/agent_state.hpp"
+#include "rest/features/call_queues.hpp"
 #include "rest/features/feature_codes.hpp"
+#include "rest/features/feature_operations.hpp"
+#include "rest/features/night_mode.hpp"
+#include "rest/features/presence.hpp"
 #include "rest/features/presence_definitions.hpp"
+#include "rest/features/site_names.hpp"
 #include "rest/meetings/meeting_changes.hpp"
 #include "rest/meetings/meeting_queries.hpp"
 #include "rest/meetings/meetings_monitor.hpp"
@@ -51,6 +62,11 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
 
     // Features and presence
     {"queryRichPresenceDefinitions", queryRichPresenceDefinitions},
+    {"queryGroupPresence", queryGroupPresence},
+    {"queryUsersPresence", queryUsersPresence},
+    {"queryUserPresence", queryUserPresence},
+    {"setUserPresence", setUserPresence},
+    {"queryEnterpriseSiteNames", queryEnterpriseSiteNames},
 
     // Call control, devices and client data
     {"monitorCalls", monitorCalls},
@@ -58,6 +74,17 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
     {"queryUserPhoneNumbers", queryUserPhoneNumbers},
     {"getDevicesForUser", getDevicesForUser},
     {"getRegistrationsForUser", getRegistrationsForUser},
+    {"makeCall", makeCall},
+    {"cancelCall", cancelCallRest},
+    {"clearCall", cancelCallRest},
+    {"getPushTokensForDevice", getPushTokensForDevice},
+    {"storePushTokenForDevice", storePushTokenForDevice},
+    {"deletePushToken", deletePushToken},
+    {"storeClientData", storeClientData},
+    {"queryClientData", queryClientData},
+    {"deleteClientData", deleteClientData},
+    {"monitorClientData", monitorClientData},
+    {"stopClientDataMonitor", stopClientDataMonitor},
 
     // User data
     {"markAsReadCallLog", markAsReadCallLog},
@@ -121,9 +148,62 @@ constexpr auto kDirectOperations = std::to_array<NamedHandler>({
 
     // Features and agent state
     {"getFeatureCodes", getFeatureCodesRest},
+    {"getFeaturesForUser", getFeaturesForUserRest},
+    {"queryCFU", queryFeature},
+    {"enableCFU", enableFeature},
+    {"disableCFU", disableFeature},
+    {"queryCFB", queryFeature},
+    {"enableCFB", enableFeature},
+    {"disableCFB", disableFeature},
+    {"queryCFNR", queryFeature},
+    {"enableCFNR", enableFeature},
+    {"disableCFNR", disableFeature},
+    {"queryCFS", queryFeature},
+    {"enableCFS", enableFeature},
+    {"disableCFS", disableFeature},
+    {"queryCFBN", queryFeature},
+    {"enableCFBN", enableFeature},
+    {"disableCFBN", disableFeature},
+    {"queryCDND", queryFeature},
+    {"enableCDND", enableFeature},
+    {"disableCDND", disableFeature},
+    {"queryCLIR", queryFeature},
+    {"enableCLIR", enableFeature},
+    {"disableCLIR", disableFeature},
+    {"queryCCB", queryFeature},
+    {"enableCCB", enableFeature},
+    {"disableCCB", disableFeature},
+    {"queryCCNR", queryFeature},
+    {"enableCCNR", enableFeature},
+    {"disableCCNR", disableFeature},
+    {"queryCTI", queryFeature},
+    {"enableCTI", enableFeature},
+    {"queryVoiceMail", queryFeature},
+    {"queryMobileOffice", queryFeature},
+    {"queryParallelRinging", queryFeature},
+    {"enableParallelRinging", enableFeature},
+    {"disableParallelRinging", disableFeature},
+    {"queryCallbackNumber", queryFeature},
+    {"enableCallbackNumber", enableFeature},
+    {"disableCallbackNumber", disableFeature},
+    {"queryServiceNumber", queryFeature},
+    {"enableServiceNumber", enableFeature},
+    {"disableServiceNumber", disableFeature},
+    {"queryRichPresence", queryFeature},
+    {"enableRichPresence", enableFeature},
+    {"queryNightMode", queryNightModeRest},
+    {"enableNightMode", enableNightMode},
+    {"disableNightMode", disableNightMode},
+    {"queryCallQueue", queryCallQueue},
+    {"enableCallQueue", queryCallQueue},
+    {"disableCallQueue", queryCallQueue},
+    {"agentLogin", agentLogin},
+    {"agentLogout", agentLogout},
 
     // Mobile calls and announcements
     {"getAnnouncements", getAnnouncementsRest},
+    {"queryGSMCall", queryGSMCallRest},
+    {"transferGSMCall", transferGSMCallRest},
 
     // User data
     {"changeUserProperties", changeUserProperties},

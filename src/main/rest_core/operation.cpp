@@ -28,6 +28,10 @@ int sendPlain(Association& assoc, Transaction& transaction, const Element& reque
 bool succeeded(const Element& response) { return response.getChildText("resultCode") == kSuccess; }
 bool isPartial(const Element& response) { return response.getChildText("resultCode") == "PARTIAL"; }
 
+Element successfulResult(const Element& response) {
+  return succeeded(response) ? response.getChild("result") : Element();
+}
+
 Text refusalOf(const Element& response) {
   return succeeded(response) || isPartial(response) ? std::nullopt : response.getChildText("resultCode");
 }

@@ -6,6 +6,7 @@
 namespace pal::velmor_ostrel {
 
 inline constexpr std::string_view kEmptyResponse = "EmptyResponse";
+inline constexpr std::string_view kMandatoryFieldMissing = "MANDATORY_FIELD_MISSING";
 
 /// Sends with the user's credentials, and has `on_response` take the answer. A request that does not go out gives the
 /// result "ConnectionError" and a negative return. HTTP errors go to `on_http_error`, or become the result.
@@ -19,6 +20,9 @@ int sendPlain(Association& assoc, Transaction& transaction, const Element& reque
 
 /// The answer's `resultCode` is "SUCCESS".
 bool succeeded(const Element& response);
+
+/// The `result` of an answer that succeeded. Absent for any other.
+Element successfulResult(const Element& response);
 
 /// The answer is a piece of a list, and more will follow.
 bool isPartial(const Element& response);

@@ -10,11 +10,17 @@ namespace {
 
 constexpr std::string_view kCallTransfer = "CALL_TRANSFER";
 
+struct ForwardTarget {
+  std::string_view server;
+  std::string_view client;
+};
+
+constexpr auto kForwardTargets =
+    std::to_array<ForwardTarget>({{"vm", "voicemail"}, {"im", "announcement"}, {"im_vm", "announcement_voicemail"}});
+
 TextView clientTargetName(std::string_view target) {
-  if (target == "vm") return "voicemail";
-  if (target == "im_vm") return "announcement_voicemail";
-  if (target == "im") return "announcement";
-  return std::nullopt;
+  const auto* row = std::ranges::find(kForwardTargets, target, &ForwardTarget::server);
+  return row != kForwardTargets.end() ? TextView(row->client) : std::nullopt;
 }
 
 void replacecfuTargetforfeature(const Element& entry) {
@@ -197,6 +203,13 @@ void collectFeatureData(const Association& assoc, const Element& record, const E
 
 void replaceCFxTarget(const Element& element, std::string_view key) {
   if (const auto name = clientTargetName(element.getChild(key).textView())) element.replaceText(key, name);
+}
+
+std::string getCfuTarget(std::string_view target) { return std::string(clientTargetName(target).value_or(target)); }
+
+std::string mapCfuTarget(std::string_view target) {
+  const auto* row = std::ranges::find(kForwardTargets, target, &ForwardTarget::client);
+  return std::string(row != kForwardTargets.end() ? row->server : target);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -15,4 +15,8 @@ void collectFeatureData(const Association& assoc, const Element& record, const E
 /// Gives the child `key` the client's name for a short forward target of the server, such as "voicemail" for "vm".
 void replaceCFxTarget(const Element& element, std::string_view key);
 
+/// The client's name for a forward target, and the server's. Any other text comes back as it is.
+std::string getCfuTarget(std::string_view target);
+std::string mapCfuTarget(std::string_view target);
+
 }  // namespace pal::velmor_ostrel

@@ -66,7 +66,7 @@ int onCallTransferEvent(Association& assoc, Transaction& monitor, const Element&
 
   for (auto* transfer : assoc.listTransactions()) {
     const auto* watch = transfer->find<TransferWatch>();
-    if (watch == nullptr || transfer->cancelled()) continue;
+    if (watch == nullptr) continue;
     assoc.debug("onCallTransferEvent: handed to ", transfer->ID);
     runSlot(watch->on_transfer_event, assoc, *transfer, event);
   }

@@ -5,7 +5,7 @@
 
 namespace pal::velmor_ostrel {
 
-/// On a transaction that follows a transfer: takes every transfer-result event that a call monitor sees.
+/// On a transaction that follows a transfer: takes every transfer-result event that has `dialogId` and `response`.
 struct TransferWatch {
   Handler on_transfer_event = nullptr;
 };

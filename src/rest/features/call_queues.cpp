@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "main/rest_core/operation.hpp"
+#include "main/rest_core/server_version.hpp"
+#include "rest/call_centre/directory.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -58,6 +60,10 @@ int onQueryCallResponse(Association& assoc, Transaction& transaction, const Elem
 }
 
 }  // namespace
+
+int queryCallQueue(Association& assoc, Transaction& transaction, const Element& parameters) {
+  return hasCallCenter(assoc) ? queryAcdQueue(assoc, transaction, parameters) : queryCallqueueRest(assoc, transaction);
+}
 
 int queryCallqueueRest(Association& assoc, Transaction& transaction, const Element&) {
   transaction.on_http_error = nullptr;

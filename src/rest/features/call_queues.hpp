@@ -5,6 +5,9 @@
 
 namespace pal::velmor_ostrel {
 
+/// Lists the ACD queues, when the server has a call centre, and then the call-queue features.
+int queryCallQueue(Association& assoc, Transaction& transaction, const Element& parameters);
+
 /// Gives the result: the `callQueue` entries that the transaction's `answer` already holds, then the active call-queue
 /// features. It clears `on_http_error`, and reads no parameter.
 int queryCallqueueRest(Association& assoc, Transaction& transaction, const Element& parameters = {});

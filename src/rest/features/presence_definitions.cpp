@@ -13,8 +13,8 @@ struct WaitingForDefinitions {
 
 // Absent, with the store left as it was, for an answer that holds no definitions.
 Element storeDefinitions(Association& assoc, const Element& response) {
-  const auto records = response.getChild("result");
-  if (!succeeded(response) || !records) return {};
+  const auto records = successfulResult(response);
+  if (!records) return {};
   const auto store = newElement(kStore);
   for (const auto& record : records.children()) {
     if (const auto activity = record.getChildText("activity")) store.appendChild(record.cloneElement(*activity));
@@ -34,7 +34,6 @@ Element activityList(const Element& store) {
 int queryRichPresenceDefResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto store = storeDefinitions(assoc, response);
   if (const auto* waiting = transaction.find<WaitingForDefinitions>()) {
-    transaction.on_http_error = nullptr;
     return waiting->next(assoc, transaction, transaction.parameters);
   }
   if (!store) return result(assoc, transaction, resultCodeOf(response));

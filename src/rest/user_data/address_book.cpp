@@ -12,8 +12,6 @@
 namespace pal::velmor_ostrel {
 namespace {
 
-constexpr std::string_view kMandatoryFieldMissing = "MANDATORY_FIELD_MISSING";
-
 // What a client may write, in the order of a request body.
 constexpr auto kAttributes = std::to_array<std::string_view>(
     {"bookType",    "firstName",    "lastName",      "jobTitle",       "company",     "department",

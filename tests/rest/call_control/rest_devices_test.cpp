@@ -54,10 +54,42 @@ TEST_F(RestDevicesTest, ListsDevicesAndRegistrationsThatHaveAnId) {
   EXPECT_THAT(answerOf("r"), Is(R"({"registrations":{"contact":{"id":"1","ua":"desk"}}})"));
 }
 
+TEST_F(RestDevicesTest, PushTokensAreStoredAndListed) {
+  call("s", "storePushTokenForDevice", R"({"deviceId":"7","app":"phone","os":"any","token":"SECRET-push","bundle":"a.b",
+                                          "replace":"yes","scope":{"voip":"","chat":""}})");
+  EXPECT_EQ(lastRequest().line, "POST dev/7/pushToken?replace=yes");
+  EXPECT_THAT(lastRequest().body,
+              IsJson(R"({"app":"PHONE","os":"ANY","token":"SECRET-push","bundle":"a.b","scope":["VOIP","CHAT"]})"));
+  respond(R"({"resultCode":"DENIED"})");
+  EXPECT_EQ(resultOf("s"), "DENIED");
+
+  call("q", "getPushTokensForDevice", R"({"deviceId":"8","devId":"7"})");
+  EXPECT_EQ(lastRequest().line, "GET dev/7/pushToken");
+  succeed(R"([{"id":3,"scope":["VOIP","CHAT"]}])");
+  EXPECT_THAT(answerOf("q"),
+              Is(R"({"pushTokens":{"pushToken":{"id":"3","scope":{"VOIP":"","CHAT":""},"tokenId":"3"}}})"));
+}
+
+TEST_F(RestDevicesTest, APushTokenMustBeNamed) {
+  call("a", "deletePushToken", R"({"tokenId":"3","token":"SECRET","devId":"7"})");
+  call("b", "deletePushToken", R"({"tokenId":"","token":"SECRET+","devId":"7","app":"phone"})");
+  for (const auto& [method, parameters] : std::to_array<std::array<std::string_view, 2>>({
+           {"deletePushToken", R"({"tokenId":""})"},
+           {"deletePushToken", R"({"token":"SECRET"})"},
+           {"deletePushToken", R"({"token":"","devId":"7"})"},
+           {"getPushTokensForDevice", R"({"devId":""})"},
+           {"storePushTokenForDevice", R"({"devId":"7","app":"phone","os":"any","token":"SECRET"})"},
+       })) {
+    call("c", method, parameters);
+    EXPECT_EQ(resultOf("c"), "MANDATORY_PARAMETER_MISSING") << parameters;
+  }
+  EXPECT_THAT(takeRequests(), ElementsAre("DELETE pushToken/3", "DELETE dev/7/pushToken?token=SECRET%2B&app=phone"));
+}
+
 TEST_F(RestDevicesTest, NothingIsSentForAnUnknownUser) {
   given(R"({"user":{"domainId":""},"identification":{"password":"SECRET"}})");
   for (const auto* method : {"queryUserPhoneNumbers", "getAnnouncements", "queryDevicesForUser",
-                             "queryRegistrationsForUser", "getFeatureCodes"}) {
+                             "queryRegistrationsForUser", "getFeatureCodes", "enableCFU"}) {
     call("q", method);
     EXPECT_EQ(resultOf("q"), "MANDATORY_FIELD_EMPTY") << method;
   }
