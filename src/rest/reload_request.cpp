@@ -1,14 +1,12 @@
 #include "rest/reload_request.hpp"
 
-#include "main/core/stacks.hpp"
+#include "rest/monitor_support.hpp"
 
 namespace pal::velmor_ostrel {
 
 int onReloadRequest(Association& assoc, Transaction& monitor, const Element&, const Element& event) {
   assoc.debug("onReloadRequest: ", event.getChildText("name"));
-  const auto information = event.cloneElement("information");
-  information.appendText("stack", kRestStack);
-  return progress(assoc, monitor, "ClientReloadRequested", information);
+  return reportEvent(assoc, monitor, "ClientReloadRequested", event.cloneElement("information"));
 }
 
 }  // namespace pal::velmor_ostrel

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "main/core/stacks.hpp"
 #include "main/rest_core/server_time.hpp"
 #include "rest/call_centre/agent_states.hpp"
 #include "rest/call_centre/call_record.hpp"
+#include "rest/monitor_support.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -64,8 +64,7 @@ void appendEventMember(const Element& information, const Element& member) {
 int report(Association& assoc, Transaction& monitor, std::string_view name, const Element& information,
            const Element& message) {
   appendQueueEventTime(information, message);
-  information.appendText("stack", kRestStack);
-  return progress(assoc, monitor, name, information);
+  return reportEvent(assoc, monitor, name, information);
 }
 
 }  // namespace

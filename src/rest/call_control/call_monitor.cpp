@@ -3,7 +3,7 @@
 #include "main/core/stacks.hpp"
 #include "main/dialling/party.hpp"
 #include "main/rest_core/server_numbers.hpp"
-#include "rest/call_control/monitor_support.hpp"
+#include "rest/monitor_support.hpp"
 #include "rest/reload_request.hpp"
 
 namespace pal::velmor_ostrel {

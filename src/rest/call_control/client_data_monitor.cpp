@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "main/core/stacks.hpp"
 #include "main/rest_core/server_time.hpp"
 #include "main/rest_core/server_version.hpp"
 #include "rest/call_control/client_data.hpp"
-#include "rest/call_control/monitor_support.hpp"
+#include "rest/monitor_support.hpp"
 #include "rest/reload_request.hpp"
 
 namespace pal::velmor_ostrel {
@@ -33,8 +32,7 @@ int onStorageEvent(Association& assoc, Transaction& monitor, const Element&, con
   assoc.debug("onStorageEvent: ", event.getChildText("name"), " ", event.getChildText("action"), " ", key);
   const auto information = event.cloneElement("information");
   if (key && value) information.appendChild(newElement("kvpairs", {newKvPair(*key, *value)}));
-  information.appendText("stack", kRestStack);
-  return progress(assoc, monitor, progressName(kClientData, event), information);
+  return reportEvent(assoc, monitor, progressName(kClientData, event), information);
 }
 
 int onLogConfigEvent(Association& assoc, Transaction& monitor, const Element&, const Element& event) {
@@ -44,8 +42,7 @@ int onLogConfigEvent(Association& assoc, Transaction& monitor, const Element&, c
     information.replaceText("validUntil", until);
     replaceModifiedMillis(information, "validUntil");
   }
-  information.appendText("stack", kRestStack);
-  return progress(assoc, monitor, progressName(kLoggingConfiguration, event), information);
+  return reportEvent(assoc, monitor, progressName(kLoggingConfiguration, event), information);
 }
 
 constexpr auto kEvents = std::to_array<EventRoute>({

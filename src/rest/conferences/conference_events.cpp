@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "rest/call_control/monitor_support.hpp"
 #include "rest/conferences/participants.hpp"
 #include "rest/conferences/video_tracks.hpp"
 #include "rest/meetings/meetings_monitor.hpp"
+#include "rest/monitor_support.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {

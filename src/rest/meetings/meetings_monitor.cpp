@@ -1,8 +1,8 @@
 #include "rest/meetings/meetings_monitor.hpp"
 
 #include "main/rest_core/collaboration.hpp"
-#include "rest/call_control/monitor_support.hpp"
 #include "rest/meetings/meeting_record.hpp"
+#include "rest/monitor_support.hpp"
 #include "rest/reload_request.hpp"
 
 namespace pal::velmor_ostrel {

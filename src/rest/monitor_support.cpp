@@ -1,4 +1,4 @@
-#include "rest/call_control/monitor_support.hpp"
+#include "rest/monitor_support.hpp"
 
 #include "main/core/stacks.hpp"
 #include "main/rest_core/event_streamer.hpp"
