@@ -2,17 +2,83 @@
 
 #include <array>
 
+#include "csta/call_control.hpp"
+#include "csta/call_events.hpp"
+#include "csta/call_takeover.hpp"
+#include "csta/clearing.hpp"
+#include "csta/error_answers.hpp"
+#include "csta/monitor.hpp"
+#include "csta/monitor_events.hpp"
+#include "csta/origination.hpp"
+#include "csta/session.hpp"
+#include "csta/sip_answers.hpp"
+#include "csta/snapshot.hpp"
+#include "csta/supervision.hpp"
+
 namespace pal::sipcsta {
 namespace {
 
-constexpr std::array<NamedHandler, 0> kOperations = {};
+constexpr auto kOperations = std::to_array<NamedHandler>({
+    {"monitorCalls", monitorCalls},
+    {"stopMonitor", stopMonitor},
+    {"makeCall", makeCall},
+    {"consultationCall", consultationCall},
+    {"pickupCall", pickupCall},
+    {"answerCall", answerCall},
+    {"adoptCall", adoptCall},
+    {"acceptTransfer", acceptTransfer},
+    {"clearCall", clearCall},
+    {"cancelCall", cancelCall},
+    {"holdCall", holdCall},
+    {"retrieveCall", retrieveCall},
+    {"generateDigits", generateDigits},
+    {"deflectCall", deflectCall},
+    {"transferCall", transferCall},
+    {"alternateCall", alternateCall},
+    {"reconnectCall", reconnectCall},
+    {"conferenceCall", conferenceCall},
+    {"checkNetworkChange", sipcsta::checkNetworkChange},
+    {"prepareBackground", sipcsta::prepareBackground},
+});
 
-constexpr std::array<NamedHandler, 0> kHandlers = {};
+constexpr auto kHandlers = std::to_array<NamedHandler>({
+    // The transport's own news.
+    {"SIPErrorResponse", SIPErrorResponse},
+    {"SIPEmptyResponse", SIPEmptyResponse},
+    {"TransportDisconnected", TransportDisconnected},
+    // Answers, by their root element.
+    {"CSTAErrorCode", CSTAErrorCode},
+    {"RequestSystemStatusResponse", RequestSystemStatusResponse},
+    {"GetCSTAFeaturesResponse", GetCSTAFeaturesResponse},
+    {"MonitorStartResponse", MonitorStartResponse},
+    {"MonitorStopResponse", MonitorStopResponse},
+    {"SnapshotDeviceResponse", SnapshotDeviceResponse},
+    {"MakeCallResponse", MakeCallResponse},
+    {"ConsultationCallResponse", ConsultationCallResponse},
+    {"AnswerCallResponse", AnswerCallResponse},
+    {"ClearConnectionResponse", ClearConnectionResponse},
+    {"HoldCallResponse", HoldCallResponse},
+    {"DeflectCallResponse", HandOverResponse},
+    {"SingleStepTransferCallResponse", HandOverResponse},
+    {"RetrieveCallResponse", CallControlResponse},
+    {"GenerateDigitsResponse", CallControlResponse},
+    {"TransferCallResponse", CallControlResponse},
+    {"AlternateCallResponse", CallControlResponse},
+    {"ReconnectCallResponse", CallControlResponse},
+    {"SingleStepConferenceCallResponse", CallControlResponse},
+    {"ConferenceCallResponse", CallControlResponse},
+    // Events, by the request that was listened with.
+    {"MonitorStartEvent", MonitorStartEvent},
+    {"MakeCallEvent", MakeCallEvent},
+    {"ConsultationCallEvent", MakeCallEvent},
+    {"AnswerCallEvent", AnswerCallEvent},
+    {"AdoptCallEvent", AdoptCallEvent},
+});
 
 }  // namespace
 
 const StackTable& table() {
-  static constexpr StackTable kTable{.operations = kOperations, .handlers = kHandlers};
+  static constexpr StackTable kTable{.operations = kOperations, .handlers = kHandlers, .on_detach = onDetach};
   return kTable;
 }
 

@@ -166,7 +166,10 @@ int detach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.restartTimer(kDetachTimeout, TimerKind::Linger);
 
   const auto& engines = assoc.engines();
-  if (engines.sipcsta != nullptr) engines.sipcsta->release(transaction);
+  if (const auto* csta = stacks(assoc).csta_table) {
+    runSlot(csta->on_detach, assoc, transaction);
+    engines.sipcsta->release(transaction);
+  }
   if (engines.offers(SipPrimitive::release)) engines.pjsip->perform(SipPrimitive::release, transaction, {});
   return 0;
 }

@@ -50,10 +50,13 @@ bool normalizationDisabled(const Association& assoc) {
   return containsTrue(assoc.getChild("domain", "disableNormalization").textView());
 }
 
+bool isMainNumber(const Association& assoc, std::string_view number) {
+  return number.size() >= kShortestMainNumber && assoc.getChild("provisioning", "MainNumber").textView() == number;
+}
+
 bool isMainNumber(const Association& assoc, const DiallingSettings& settings, std::string_view number,
                   std::string_view host) {
-  return host == settings.domainName && number.size() >= kShortestMainNumber &&
-         assoc.getChild("provisioning", "MainNumber").textView() == number;
+  return host == settings.domainName && isMainNumber(assoc, number);
 }
 
 }  // namespace pal

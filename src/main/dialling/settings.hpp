@@ -37,7 +37,8 @@ DiallingSettings get_dialing_prefixes(const Association& assoc);
 /// The domain's `disableNormalization` switch.
 bool normalizationDisabled(const Association& assoc);
 
-/// True for the server's main number, written without "+", in the own domain.
+/// True for the server's main number, written without "+". The second also asks that it is in the own domain.
+bool isMainNumber(const Association& assoc, std::string_view number);
 bool isMainNumber(const Association& assoc, const DiallingSettings& settings, std::string_view number,
                   std::string_view host);
 

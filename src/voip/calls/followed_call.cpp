@@ -47,11 +47,6 @@ Element findCallInfo(const Association& assoc, TextView call_id) {
   return {};
 }
 
-Element relatedTransaction(const Transaction& transaction) {
-  return newElement("relatedTransaction",
-                    {newElement("transactionID", transaction.ID), newElement("method", transaction.method)});
-}
-
 void appendRelatedTransactions(const Association& assoc, const Transaction& reporter, const Element& event,
                                const Element& information) {
   for (const auto* other : assoc.listTransactions()) {

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "main/core/related_transactions.hpp"
 #include "pal/host/association.hpp"
 
 namespace pal::pjsip {
@@ -10,11 +11,6 @@ namespace pal::pjsip {
 /// On a transaction that has placed a call: the user agent's index for it, known before the call id is.
 struct PlacedCall {
   std::optional<int> pjcid;
-};
-
-/// On a startRecordingCall: the call that the call monitor relates it to.
-struct RecordingCall {
-  Text recording_callid;
 };
 
 /// Absent when the transaction has placed no call.
@@ -28,9 +24,6 @@ bool followsCall(const Transaction& transaction, TextView call_id);
 
 /// The record of a call that has been reported at least once. Absent, with an error line, when there is none.
 Element findCallInfo(const Association& assoc, TextView call_id);
-
-/// The `relatedTransaction` child that names a transaction.
-Element relatedTransaction(const Transaction& transaction);
 
 /// Appends a `relatedTransaction` for each transaction, other than `reporter` and monitors, that has the event's call.
 void appendRelatedTransactions(const Association& assoc, const Transaction& reporter, const Element& event,

@@ -1,0 +1,78 @@
+#include "csta/monitor_records.hpp"
+
+#include <algorithm>
+
+#include "csta/addresses.hpp"
+#include "csta/elements.hpp"
+#include "csta/fields.hpp"
+#include "csta/section.hpp"
+#include "main/core/stacks.hpp"
+
+namespace pal::sipcsta {
+namespace {
+
+Element::Children records(const Association& assoc) { return assoc.getChild("csta", "monitors").children(); }
+
+bool holdsTemporaryMonitor(Transaction& transaction) {
+  return transaction.stack == kCstaStack && placesCall(transaction) && monitorIdOf(transaction);
+}
+
+// A call without a state is still opening the session, and will ask for its monitor next.
+bool awaitsTemporaryMonitor(Transaction& transaction) {
+  if (transaction.stack != kCstaStack || !placesCall(transaction) || transaction.hasResult()) return false;
+  return stateOf(transaction) == State::None || stateOf(transaction) == State::MonitorStartRequested;
+}
+
+}  // namespace
+
+void storeMonitor(const Association& assoc, Transaction& monitor, TextView cross_ref_id) {
+  storeInList(assoc, "monitors",
+              newElement(monitor.ID, {optionalElement("deviceID", monitor.fields<Monitor>().monitor_uri),
+                                      optionalElement("monitorCrossRefID", cross_ref_id)}));
+}
+
+void invalidateMonitor(const Association& assoc, const Transaction& transaction, TextView cross_ref_id) {
+  for (const auto& record : records(assoc)) {
+    if (record.getName() == transaction.ID || sameText(record.getChildText("monitorCrossRefID"), cross_ref_id)) {
+      storeInList(assoc, "monitors", newElement(record.getName()));
+    }
+  }
+}
+
+Element findMonitorRecord(const Association& assoc, std::string_view device) {
+  Element left_over;
+  for (const auto& record : records(assoc)) {
+    if (record.getChildText("deviceID") != device) continue;
+    if (monitorOf(assoc, record) != nullptr) return record;
+    if (!left_over) left_over = record;
+  }
+  return left_over;
+}
+
+// The name of a left-over record may be the ID of any transaction of this run.
+Transaction* monitorOf(const Association& assoc, const Element& record) {
+  auto* transaction = record ? assoc.findTransaction(record.getName()) : nullptr;
+  return transaction != nullptr && isRunningDeviceMonitor(*transaction) ? transaction : nullptr;
+}
+
+bool monitorRemains(const Association& assoc, const Transaction& asking) {
+  for (const auto& record : records(assoc)) {
+    if (record.hasChild("deviceID")) return true;
+  }
+  return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
+    return other != &asking && (holdsTemporaryMonitor(*other) || awaitsTemporaryMonitor(*other));
+  });
+}
+
+bool isMonitored(const Association& assoc, TextView reported_device) {
+  for (const auto& record : records(assoc)) {
+    const auto device = record.getChildText("deviceID");
+    if (device && isSameDevice(assoc, reported_device, device)) return true;
+  }
+  return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* call) {
+    return holdsTemporaryMonitor(*call) &&
+           isSameDevice(assoc, reported_device, call->fields<Call>().temporary_monitor_uri);
+  });
+}
+
+}  // namespace pal::sipcsta

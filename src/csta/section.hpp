@@ -1,0 +1,17 @@
+// The association's `csta` section: what the server supports, and the lists of monitors and calls.
+#pragma once
+
+#include <string_view>
+
+#include "pal/host/association.hpp"
+
+namespace pal::sipcsta {
+
+/// These put the element in place of the one of its name, make what is missing above it, and persist the change.
+void storeInSection(const Association& assoc, const Element& child);
+void storeInList(const Association& assoc, std::string_view list, const Element& record);
+
+bool featuresKnown(const Association& assoc);
+bool supportsSnapshots(const Association& assoc);
+
+}  // namespace pal::sipcsta

@@ -1,0 +1,176 @@
+#include "csta/session.hpp"
+
+#include <utility>
+
+#include "csta/addresses.hpp"
+#include "csta/elements.hpp"
+#include "csta/fields.hpp"
+#include "csta/giving_up.hpp"
+#include "csta/monitor_records.hpp"
+#include "csta/section.hpp"
+#include "csta/supervision.hpp"
+#include "csta/transport.hpp"
+#include "main/core/defaults.hpp"
+#include "main/core/stacks.hpp"
+
+namespace pal::sipcsta {
+namespace {
+
+constexpr int kNoServerAddress = -1;
+
+struct Opening {
+  Handler post_attach_action = nullptr;
+  Element post_attach_parameters;
+  bool done = false;  // A doubled answer must not place a second call.
+};
+
+struct Detaching {};
+
+bool hasServerAddress(const Association& assoc) {
+  const auto server = assoc.getChild("server");
+  return (server.hasChild("cstaServer") && server.hasChild("cstaServerPort")) ||
+         server.hasAnyChild({"cstaServerNAPTR", "cstaServerSRV"});
+}
+
+std::string sessionDomain(const Association& assoc) {
+  if (const auto provisioned = filledText(assoc.getChild("provisioning"), "domainName")) {
+    assoc.info("domain by provisioning: ", provisioned);
+    return *provisioned;
+  }
+  const auto login_domain = assoc.getChildText("identification", "domain");
+  return longerThan(login_domain, 3) ? *login_domain : accountDomain(assoc);
+}
+
+std::string ownSipUri(const Association& assoc) {
+  const auto domain = sessionDomain(assoc);
+  if (const auto number = filledText(assoc.getChild("provisioning"), "MainNumber")) {
+    return concat("sip:", number, '@', domain);
+  }
+  if (const auto uri = assoc.getChildText("identification", "sipUri"); longerThan(uri, 5)) return concat("sip:", uri);
+  const auto username = assoc.getChildText("identification", "username");
+  return username ? concat("sip:", username, '@', domain) : "sip:";
+}
+
+// The transport takes the headers of its INVITE from this section.
+void storeSipSection(const Association& assoc) {
+  const auto uri = ownSipUri(assoc);
+  const auto sip = newElement("sip");
+  sip.setAttr("our_uri", uri);
+  sip.setAttr("peer_uri", uri);
+  sip.appendText("User-Agent", assoc.getChildText("identification", "useragent"));
+  assoc.storeSection(sip);
+}
+
+int submitWhileOpening(Association& assoc, Transaction& transaction, std::string_view service, Carrier carrier) {
+  const int code = submit(assoc, transaction, newRequest(service), carrier);
+  if (code >= 0) return code;
+  if (!isDeviceMonitor(transaction)) return giveUp(assoc, transaction, kConnectionError);
+  return handleLoss(assoc, transaction, lossFromCode(assoc, code));
+}
+
+// A device monitor starts again when its start time-out expires.
+int refuseEmptyAnswer(Association& assoc, Transaction& transaction) {
+  if (isDeviceMonitor(transaction)) return result(assoc, transaction, kResultMissing);
+  return giveUp(assoc, transaction, kResultMissing);
+}
+
+int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&) {
+  auto& opening = transaction.fields<Opening>();
+  if (std::exchange(opening.done, true)) return 0;
+  if (opening.post_attach_action == nullptr) {
+    return result(assoc, transaction, 0, newAnswer({assoc.getChild("versions")}));
+  }
+  const auto parameters = opening.post_attach_parameters;
+  if (isDeviceMonitor(transaction)) return opening.post_attach_action(assoc, transaction, parameters);
+  return resume(assoc, transaction, opening.post_attach_action, parameters);
+}
+
+int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
+  transaction.on_response = nullptr;
+  const auto status = response.getChild("systemStatus");
+  if (!status) return refuseEmptyAnswer(assoc, transaction);
+  storeInSection(assoc, status);
+  return submitWhileOpening(assoc, transaction, "GetCSTAFeatures", Carrier::Session);
+}
+
+}  // namespace
+
+int attach(Association& assoc, Transaction& transaction, Handler operation, const Element& parameters) {
+  if (const auto* rest = stacks(assoc).rest) rest->check_csta_provisioning(assoc, transaction);
+  if (!hasServerAddress(assoc)) {
+    assoc.error("sipcsta.attach: no server address");
+    return kNoServerAddress;
+  }
+  apply_defaults(assoc);
+  storeSipSection(assoc);
+
+  transaction.fields<Opening>() = {.post_attach_action = operation, .post_attach_parameters = parameters};
+  transaction.on_response = featuresKnown(assoc) ? cstaAttachDone : getCSTAFeatures;
+  return submitWhileOpening(assoc, transaction, "RequestSystemStatus", Carrier::Invite);
+}
+
+int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
+  if (isCancelledMonitor(transaction)) return 0;
+  return runSlot(transaction.on_response, assoc, transaction, response);
+}
+
+int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
+  if (isCancelledMonitor(transaction)) return 0;
+  const auto services = response.getChild("supportedServices");
+  if (!services) return refuseEmptyAnswer(assoc, transaction);
+  storeInSection(assoc, services);
+  if (const auto events = response.getChild("supportedEvents")) storeInSection(assoc, events);
+  return cstaAttachDone(assoc, transaction, response);
+}
+
+int checkNetworkChange(Association& assoc, Transaction& transaction, const Element& parameters) {
+  int code = 0;
+  if (active(assoc)) {
+    code = assoc.engines().sipcsta->check_network(transaction, parameters);
+    assoc.info("sipcsta.check_network returned ", code);
+  }
+  cutBackOffsShort(assoc);
+  return code < 0 ? result(assoc, transaction, kConnectionError) : result(assoc, transaction, 0);
+}
+
+// The request only refreshes the session, so that it outlasts the client's sleep.
+int prepareBackground(Association& assoc, Transaction& transaction, const Element&) {
+  if (active(assoc)) {
+    transaction.on_response = ignore;
+    submit(assoc, transaction, newRequest("RequestSystemStatus"));
+  }
+  return result(assoc, transaction, 0);
+}
+
+void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_view handler) {
+  if (monitorRemains(assoc, transaction)) return;
+  assoc.info(handler, ": no remaining monitor");
+  release(assoc, transaction);
+}
+
+// Device monitors are left to their own time-outs.
+void closeSession(Association& assoc, Transaction& transaction) {
+  close(assoc, transaction);
+  for (auto* other : assoc.listTransactions()) {
+    if (other != &transaction && awaitsAnswer(*other) && !isDeviceMonitor(*other)) {
+      giveUp(assoc, *other, kConnectionError);
+    }
+  }
+}
+
+int onDetach(Association& assoc, Transaction& transaction, const Element&) {
+  transaction.fields<Detaching>();
+  for (auto* other : assoc.listTransactions()) {
+    if (isRunningDeviceMonitor(*other)) {
+      assoc.cancel(other->ID);
+    } else if (usesTransport(*other) && followsCall(*other)) {
+      monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
+      giveUp(assoc, *other, kConnectionError);
+    }
+  }
+  return 0;
+}
+
+bool isDetaching(const Transaction& transaction) { return transaction.find<Detaching>() != nullptr; }
+
+}  // namespace pal::sipcsta

@@ -1,0 +1,208 @@
+#include "csta/supervision.hpp"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "csta/elements.hpp"
+#include "csta/fields.hpp"
+#include "csta/giving_up.hpp"
+#include "csta/monitor.hpp"
+#include "csta/parked_requests.hpp"
+#include "csta/session.hpp"
+#include "csta/snapshot.hpp"
+#include "csta/transport.hpp"
+#include "main/core/stacks.hpp"
+
+namespace pal::sipcsta {
+namespace {
+
+constexpr auto kPollWatchdog = 40'000ms;
+constexpr auto kRetryAfterNetworkChange = 500ms;
+constexpr int kRetriesOfLongBackOff = 5;
+
+struct BackOff {
+  int up_to_retries;
+  Duration delay;
+};
+
+constexpr auto kBackOffs = std::to_array<BackOff>({
+    {5, 1s},
+    {10, 60s},
+    {15, 300s},
+    {std::numeric_limits<int>::max(), 900s},
+});
+
+Duration backOffAfter(int retries) {
+  return std::ranges::find_if(kBackOffs, [&](const BackOff& row) { return retries <= row.up_to_retries; })->delay;
+}
+
+// The timer of a monitor that was cancelled, or whose call has ended, still expires once.
+bool monitorRuns(Transaction& transaction) {
+  return isDeviceMonitor(transaction) ? hasCstaState(transaction) : monitorIdOf(transaction).has_value();
+}
+
+int reportOutage(Association& assoc, Transaction& transaction, std::string_view name, TextView status,
+                 std::optional<Duration> wake) {
+  const auto information = newInformation({optionalElement("status", status)});
+  if (wake) information.appendText("msToWakeup", wake->count());
+  return progress(assoc, transaction, name, withStack(information));
+}
+
+int reportRestart(Association& assoc, Transaction& transaction, std::optional<Duration> timeout) {
+  return reportOutage(assoc, transaction, "MonitorRestart", std::nullopt, timeout);
+}
+
+int reattachWithMonitorResponse(Association& assoc, Transaction& transaction, const Element&) {
+  transaction.on_response = nullptr;
+  if (!monitorRuns(transaction)) return 0;
+  const auto timeout = armStartTimeout(assoc, transaction);
+  const auto& device = transaction.fields<Monitor>().monitor_uri;
+  if (!device) return 0;
+
+  stateOf(transaction) = State::MonitorStartRequested;
+  submit(assoc, transaction, newMonitorStartRequest(*device));
+  return reportRestart(assoc, transaction, timeout);
+}
+
+int reattachWithMonitor(Association& assoc, Transaction& transaction, const Element&) {
+  if (!monitorRuns(transaction)) return 0;
+  ++transaction.fields<Monitor>().retries;
+  const auto timeout = armStartTimeout(assoc, transaction);
+  transaction.on_response = reattachWithMonitorResponse;
+  if (submit(assoc, transaction, newRequest("RequestSystemStatus"), Carrier::Invite) < 0) {
+    return handleLoss(assoc, transaction);
+  }
+  // Only the kind of the request matters for listening. A call goes on listening with its own.
+  if (isDeviceMonitor(transaction)) listen(assoc, transaction, newMonitorStartRequest("dontcare"));
+  return reportRestart(assoc, transaction, timeout);
+}
+
+int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& loss) {
+  auto& monitor = transaction.fields<Monitor>();
+  stateOf(transaction) = State::MonitorLost;
+  if (sameText(loss.timestamp, monitor.last_disc_time)) {
+    assoc.warn("TransportDisconnected: already processed");
+    return 0;
+  }
+  if (loss.timestamp) monitor.last_disc_time = loss.timestamp;
+
+  if (loss.from_transport) {
+    close(assoc, transaction);
+  } else {
+    closeSession(assoc, transaction);
+  }
+  const std::string_view name = transaction.reported ? "MonitorLost" : kConnectionError;
+  if (monitor.retries == 0) {
+    reportOutage(assoc, transaction, name, loss.status, std::nullopt);
+    return reattachWithMonitor(assoc, transaction, {});
+  }
+  const auto delay = backOffAfter(monitor.retries);
+  transaction.on_timer = reattachWithMonitor;
+  transaction.restartTimer(delay);
+  return reportOutage(assoc, transaction, name, loss.status, delay);
+}
+
+// A call that may well exist is followed on, since its events come again with the next session.
+int failOperation(Association& assoc, Transaction& transaction) {
+  if (transaction.reported) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
+  const bool unsent = isParked(transaction) || transaction.fields<Call>().answerCall_pending;
+  if (unsent || listensInVain(transaction)) return giveUp(assoc, transaction, kConnectionError);
+  return reportOnce(assoc, transaction, kConnectionError);
+}
+
+}  // namespace
+
+std::optional<Duration> armStartTimeout(const Association& assoc, Transaction& transaction) {
+  const auto timeout = requestTimeout(assoc);
+  if (timeout) {
+    transaction.on_timer = MonitorStartTimeout;
+    transaction.restartTimer(*timeout);
+  }
+  return timeout;
+}
+
+std::optional<Duration> restartPollTimer(const Association& assoc, Transaction& transaction) {
+  const auto interval = pollInterval(assoc);
+  if (interval) {
+    transaction.fields<Monitor>().poll_timer_active = true;
+    transaction.on_timer = pollMonitoredSystemStatus;
+    transaction.restartTimer(*interval);
+  }
+  return interval;
+}
+
+std::optional<Wake> noteMonitorAlive(const Association& assoc, Transaction& transaction, const Element& response) {
+  transaction.fields<Monitor>().retries = 0;
+  transaction.on_timer = nullptr;
+  return nextWake(assoc, response, restartPollTimer(assoc, transaction));
+}
+
+int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element&) {
+  if (!monitorRuns(transaction)) return 0;
+  swapAltServers(assoc);
+  return handleLoss(assoc, transaction);
+}
+
+int pollMonitoredSystemStatus(Association& assoc, Transaction& transaction, const Element&) {
+  if (!monitorRuns(transaction)) return 0;
+  auto& monitor = transaction.fields<Monitor>();
+  if (!monitor.poll_timer_active) {
+    assoc.error("pollMonitoredSystemStatus: poll timer not active");
+    return 0;
+  }
+  monitor.poll_timer_active = false;
+  transaction.on_response = pollMonitoredSystemStatusResponse;
+  const auto request = firstPresent(newSnapshotRequest(assoc, transaction), newRequest("RequestSystemStatus"));
+  if (submit(assoc, transaction, request) < 0) return reattachWithMonitor(assoc, transaction, {});
+
+  transaction.on_timer = reattachWithMonitor;
+  transaction.restartTimer(kPollWatchdog);
+  return reportMonitorActive(assoc, transaction, Wake{.expires = 1, .msToWakeup = kPollWatchdog});
+}
+
+int pollMonitoredSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
+  if (!monitorRuns(transaction)) return 0;
+  return reportMonitorActive(assoc, transaction, noteMonitorAlive(assoc, transaction, response));
+}
+
+int swapAltServers(const Association& assoc) {
+  const auto server = assoc.getChild("server");
+  const bool on_alternate = server.getChildText("cstaServerFirst") == concat(kAlternateServer);
+  if (!on_alternate && !server.hasAnyChild({"cstaServerNAPTR", "cstaServer2", "cstaServerSRV"})) return kPrimaryServer;
+  const int first = on_alternate ? kPrimaryServer : kAlternateServer;
+  server.replaceText("cstaServerFirst", first);
+  return first;
+}
+
+Loss lossFromReport(const Element& report) {
+  return {.status = report.getChildText("status"), .timestamp = filledText(report, "timestamp")};
+}
+
+Loss lossFromCode(const Association& assoc, int code) {
+  const auto* voip = stacks(assoc).voip;
+  return {.status = voip != nullptr ? voip->errmsg(assoc, code) : concat("error ", -std::int64_t{code})};
+}
+
+int handleLoss(Association& assoc, Transaction& transaction, const Loss& loss) {
+  if (isRunningDeviceMonitor(transaction)) return recoverMonitor(assoc, transaction, loss);
+  const bool owed_result = !transaction.hasResult() && !isDeviceMonitor(transaction) && !isDetaching(transaction);
+  if (!owed_result && !checkCstaMonitor(assoc, transaction, "TransportDisconnected")) return 0;
+  return failOperation(assoc, transaction);
+}
+
+int TransportDisconnected(Association& assoc, Transaction& transaction, const Element& event) {
+  auto loss = lossFromReport(event);
+  loss.from_transport = true;
+  return handleLoss(assoc, transaction, loss);
+}
+
+void cutBackOffsShort(const Association& assoc) {
+  for (auto* waiting : assoc.listTransactions()) {
+    if (waiting->on_timer == reattachWithMonitor && waiting->fields<Monitor>().retries >= kRetriesOfLongBackOff) {
+      waiting->restartTimer(kRetryAfterNetworkChange);
+    }
+  }
+}
+
+}  // namespace pal::sipcsta

@@ -1,0 +1,51 @@
+#include "csta/transport.hpp"
+
+namespace pal::sipcsta {
+namespace {
+
+struct Expectations {
+  bool answer = false;
+  bool events = false;
+};
+
+// The stack is wired only when the host supplies the transport.
+CstaTransport& transport(const Association& assoc) { return *assoc.engines().sipcsta; }
+
+}  // namespace
+
+bool active(const Association& assoc) { return transport(assoc).active(); }
+
+int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
+  const int code = transport(assoc).submit(transaction, request, carrier);
+  transaction.fields<Expectations>().answer = code >= 0;
+  return code;
+}
+
+void listen(Association& assoc, Transaction& transaction, const Element& request) {
+  transport(assoc).listen(transaction, request);
+  transaction.fields<Expectations>().events = true;
+}
+
+void stoplisten(Association& assoc, Transaction& transaction) {
+  transport(assoc).stoplisten(transaction);
+  transaction.fields<Expectations>().events = false;
+}
+
+int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
+void close(Association& assoc, Transaction& transaction) { transport(assoc).close(transaction); }
+
+bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }
+
+bool isListening(const Transaction& transaction) {
+  const auto* expected = transaction.find<Expectations>();
+  return expected != nullptr && expected->events;
+}
+
+bool awaitsAnswer(const Transaction& transaction) {
+  const auto* expected = transaction.find<Expectations>();
+  return expected != nullptr && expected->answer && !transaction.hasResult();
+}
+
+void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
+
+}  // namespace pal::sipcsta

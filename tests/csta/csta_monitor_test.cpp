@@ -1,0 +1,176 @@
+#include "csta_test.hpp"
+
+namespace pal::test {
+namespace {
+
+class CstaMonitor : public CstaTest {
+ protected:
+  void monitor() { ask("m", "monitorCalls", R"("monitorUri":"201")"); }
+  void stop() { ask("s", "stopMonitor", R"("monitorUri":"2-01")"); }
+  Element records() const { return section("csta").getChild("monitors"); }
+};
+
+TEST_F(CstaMonitor, StartsPollsAndStops) {
+  monitor();
+  answer("m", "RequestSystemStatusResponse");
+  EXPECT_THAT(lastSent(), Is(R"({"monitorObject":{"deviceObject":"sip:201@pbx"},"monitorType":"device"})"));
+  confirmMonitor("m", "x1");
+  EXPECT_THAT(answerOf("m"), Is(R"({"expires":840,"msToWakeup":840000,"monitorCrossRefID":"x1","stack":"CSTA"})"));
+  EXPECT_THAT(records(), Is(R"({"m":{"deviceID":"sip:201@pbx","monitorCrossRefID":"x1"}})"));
+
+  advance(840s);
+  EXPECT_THAT(lastReport("m", "MonitorActive"), Is(R"({"expires":1,"msToWakeup":40000,"stack":"CSTA"})"));
+  answer("m", "RequestSystemStatusResponse", R"("transportExpires":600)");
+  EXPECT_THAT(lastReport("m", "MonitorActive"), Is(R"({"expires":600,"msToWakeup":591050,"stack":"CSTA"})"));
+  csta("event", R"({"event":"SnapshotDeviceResponse","transportExpires":3600})");
+  EXPECT_THAT(lastReport("m", "MonitorActive"), Is(R"({"expires":840,"msToWakeup":3591050,"stack":"CSTA"})"));
+
+  stop();
+  answer("s", "MonitorStopResponse");
+  EXPECT_THAT(takeSent(), ElementsAre("INVITE", "MonitorStart", "RequestSystemStatus", "MonitorStop"));
+  EXPECT_THAT(answerOf("s"), Is(R"({"stack":"CSTA"})"));
+  EXPECT_EQ(lastCall("sipcsta.release").id, "s");
+  answerBye("s");
+  EXPECT_THAT(records(), Is(R"({"m":""})"));
+  expectQuietEnd();
+}
+
+TEST_F(CstaMonitor, TellsTheClientWhenToWakeIt) {
+  for (const auto& [poll, transport, expires, wake] : std::initializer_list<std::array<const char*, 4>>{
+           {"840", "9", "9", "50"},
+           {"840", "10", "10", "1050"},
+           {"840", "0", "0", "840000"},
+           {"0", "10", "0", "1050"},
+           {"0", "", "", ""},
+           {"often", "soon", "840", "840000"},
+           {"99999999999999999999", "99999999999999999999", "9223372036854775807", "9223372036854766857"}}) {
+    begin(concat(R"("cstaPollInterval":")", poll, '"'));
+    setActive("sipcsta");
+    monitor();
+    answer("m", "MonitorStartResponse", concat(R"("monitorCrossRefID":"x","transportExpires":")", transport, '"'));
+    EXPECT_EQ(answerOf("m").getChild("expires").textView(), expires);
+    EXPECT_EQ(answerOf("m").getChild("msToWakeup").textView(), wake);
+    advance(800s);
+    EXPECT_THAT(takeProgress("m"), IsEmpty()) << poll;
+  }
+}
+
+TEST_F(CstaMonitor, BacksOffAndSwapsServersUntilOneAnswers) {
+  begin(R"("cstaServer2":"spare.pbx")");
+  startMonitor();
+  loseSession(R"("status":"reset","timestamp":"1")");
+  loseSession(R"("status":"reset","timestamp":"1")");
+  EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart"));
+  EXPECT_THAT(lastReport("m", "MonitorLost"), Is(R"({"status":"reset","stack":"CSTA"})"));
+
+  for (int retries = 1; retries <= 16; ++retries) {
+    const auto delay = std::array<Duration, 4>{1s, 60s, 300s, 900s}.at(static_cast<std::size_t>(retries - 1) / 5);
+    advance(40s);
+    EXPECT_EQ(section("server").getChildText("cstaServerFirst"), retries % 2 == 1 ? "2" : "1");
+    EXPECT_EQ(lastReport("m", "MonitorLost").getChildText("msToWakeup"), concat(delay.count()));
+    if (retries == 4 || retries == 16) ask("n", "checkNetworkChange");
+    advance(retries == 16 ? 500ms : delay);
+    EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart")) << retries;
+  }
+  restoreMonitor();
+  EXPECT_THAT(lastReport("m", "MonitorActive"), Has(R"({"monitorCrossRefID":"x2"})"));
+  EXPECT_THAT(lastSent(), Is(R"({"monitorCrossRefID":"x1"})"));
+
+  // A poll that stays unanswered re-attaches without a report of a loss.
+  takeProgress("m");
+  advance(880s);
+  EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorActive", "MonitorRestart"));
+}
+
+TEST_F(CstaMonitor, ALossBeforeTheResultIsOnlyProgress) {
+  returns("sipcsta.submit", {-9, -9});
+  monitor();
+  EXPECT_THAT(reportsOf("m").front().information, Is(R"({"status":"E9: Failure 9","stack":"CSTA"})"));
+  advance(1s);
+  EXPECT_THAT(takeProgress("m"), ElementsAre("ConnectionError", "ConnectionError", "MonitorRestart"));
+  restoreMonitor();
+  EXPECT_EQ(resultOf("m"), "0");
+}
+
+TEST_F(CstaMonitor, TheSipStatusDecidesOnARetry) {
+  struct Case {
+    const char* status;
+    bool confirmed, has_alternate, retries;
+  };
+  for (const auto& [status, confirmed, has_alternate, retries] : {Case{"403", true, true, false},
+                                                                  {"481", false, false, true},
+                                                                  {"408", true, false, true},
+                                                                  {"408", false, false, false},
+                                                                  {"503", false, true, true},
+                                                                  {"500", false, true, false}}) {
+    begin(has_alternate ? R"("cstaServerSRV":"_sip._tcp.pbx")" : "");
+    setActive("sipcsta");
+    monitor();
+    if (confirmed) confirmMonitor("m", "x1");
+    sipError("m", status);
+    EXPECT_EQ(takeSent().back() == "INVITE", retries) << status;
+    EXPECT_EQ(records().hasChild("m", "deviceID"), retries) << status;
+    EXPECT_EQ(resultOf("m"), confirmed ? "0" : retries ? "pending" : status);
+  }
+}
+
+TEST_F(CstaMonitor, ARefusedMonitorStartsAgainAndCanStillBeStopped) {
+  monitor();
+  sipError("m", "403 Forbidden", "INVITE");
+  advance(1h);
+  restoreMonitor();
+  EXPECT_THAT(records(), Is(R"({"m":{"deviceID":"sip:201@pbx","monitorCrossRefID":"x2"}})"));
+  sipError("m", "403 Forbidden");
+  answerBye("m");
+  EXPECT_THAT(lastReport("m", "MonitorLost"), Has(R"x({"status":"ECONNRESET: Connection closed (BYE)"})x"));
+  stop();
+  EXPECT_EQ(resultOf("s"), "0");
+  answer("m", "RequestSystemStatusResponse");
+  expectQuietEnd();
+
+  monitor();
+  answer("m", "CSTAErrorCode", R"("availability":"outOfService")");
+  EXPECT_EQ(resultOf("m"), "outOfService");
+  EXPECT_THAT(answerOf("m"), Is(R"({"stack":"CSTA"})"));
+  advance(10s);
+  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "INVITE"));
+}
+
+TEST_F(CstaMonitor, NoAnswerRevivesACancelledMonitor) {
+  for (const auto* name : {"RequestSystemStatusResponse", "GetCSTAFeaturesResponse", "SIPErrorResponse"}) {
+    begin();
+    monitor();
+    stop();
+    EXPECT_EQ(resultOf("m"), "Canceled");
+    EXPECT_EQ(resultOf("s"), "0");
+    answer("m", name, R"("status":"481","supportedServices":"")");
+    EXPECT_THAT(takeSent(), ElementsAre("INVITE")) << name;
+    expectQuietEnd();
+  }
+}
+
+TEST_F(CstaMonitor, ARecordOfAnEarlierRunIsNoMonitor) {
+  given(R"({"csta":{"monitors":{"c":{"deviceID":"sip:201@pbx","monitorCrossRefID":"old"}}}})");
+  setActive("sipcsta");
+  dial("c");
+  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart"));
+
+  startMonitor();
+  setActive("sipcsta", false);
+  stop();
+  EXPECT_THAT(lastSent(), Is(R"({"monitorCrossRefID":"x1"})"));
+  EXPECT_EQ(resultOf("s"), "0");
+  EXPECT_FALSE(association().findTransaction("c")->cancelled());
+}
+
+TEST_F(CstaMonitor, AFakedEventGetsTheMonitorsId) {
+  startMonitor();
+  call("f", "fakeIndication",
+       R"({"transmethod":"monitorCalls","stack":"CSTA","eventhandler":"MonitorStartEvent",)"
+       R"("e":{"event":"OutOfServiceEvent","monitorCrossRefID":"wrong"}})");
+  EXPECT_EQ(resultOf("f"), "0");
+  EXPECT_THAT(lastReport("m", "OutOfService"), Is(R"({"monitorCrossRefID":"x1","stack":"CSTA"})"));
+}
+
+}  // namespace
+}  // namespace pal::test

@@ -1,0 +1,227 @@
+#include "csta_test.hpp"
+
+namespace pal::test {
+namespace {
+
+using CstaSession = CstaTest;
+
+TEST_F(CstaSession, OpensOnDemandAndFetchesTheFeaturesOnce) {
+  association().removeChild("csta");
+  ask("e", "clearCall", R"("callID":"7")");
+  answer("e", "RequestSystemStatusResponse", R"("systemStatus":"normal")");
+  answer("e", "GetCSTAFeaturesResponse", R"("supportedServices":{"a":""},"supportedEvents":{"b":""})");
+  EXPECT_THAT(takeSent(), ElementsAre("INVITE", "GetCSTAFeatures", "ClearConnection"));
+  EXPECT_THAT(takePersisted(), ElementsAre("server", "sip", "csta", "csta/supportedServices", "csta/supportedEvents"));
+
+  setActive("sipcsta", false);
+  dial();
+  answer("c", "RequestSystemStatusResponse", R"("systemStatus":"other")");
+  answer("c", "RequestSystemStatusResponse");
+  EXPECT_THAT(takeSent(), ElementsAre("INVITE", "MonitorStart"));
+  EXPECT_THAT(section("csta"), Has(R"({"systemStatus":"normal"})"));
+}
+
+TEST_F(CstaSession, NamesTheAccountByTheBestSource) {
+  for (const auto& [sections, expected] : std::initializer_list<std::array<const char*, 2>>{
+           {R"({"identification":{"username":"u","domain":"abc","sipUri":"a@bcd"},"domain":{"domainName":"d"}})",
+            "sip:u@d"},
+           {R"({"identification":{"username":"u","domain":"abcd"},"domain":{"domainName":"d"}})", "sip:u@abcd"},
+           {R"({"identification":{"sipUri":"a@bcde"}})", "sip:a@bcde"},
+           {R"({"provisioning":{"MainNumber":"49","domainName":"p"}})", "sip:49@p"},
+           {R"({"identification":{}})", "sip:"}}) {
+    begin();
+    given(sections);
+    dial();
+    EXPECT_EQ(section("sip").getAttr("our_uri"), expected);
+  }
+}
+
+TEST_F(CstaSession, AnOpeningThatFailsGivesAResult) {
+  given(R"({"server":{"cstaServer":"without.port"}})");
+  ask("m", "monitorCalls", R"("monitorUri":"201")");
+  EXPECT_EQ(resultOf("m"), "-1");
+  EXPECT_THAT(section("csta").getChild("monitors"), Is(R"({"m":""})"));
+  EXPECT_THAT(live(), IsEmpty());
+
+  // The submit that fails: the INVITE, GetCSTAFeatures, the MonitorStart, the MakeCall.
+  for (const auto& codes : {std::initializer_list<int>{-5}, {0, -5}, {0, 0, -5}, {0, 0, 0, -5}}) {
+    begin();
+    association().removeChild("csta");
+    returns("sipcsta.submit", codes);
+    dial();
+    if (codes.size() > 1) answer("c", "RequestSystemStatusResponse", R"("systemStatus":"normal")");
+    if (codes.size() > 2) answer("c", "GetCSTAFeaturesResponse", R"("supportedServices":"")");
+    if (codes.size() > 3) {
+      confirmMonitor("c", "t1");
+      EXPECT_EQ(takeSent().back(), "MonitorStop");
+      answer("c", "MonitorStopResponse");
+      answerBye("c");
+    }
+    EXPECT_EQ(resultOf("c"), "ConnectionError") << codes.size();
+    expectQuietEnd();
+  }
+
+  begin();
+  association().removeChild("csta");
+  dial();
+  answer("c", "RequestSystemStatusResponse");
+  EXPECT_EQ(resultOf("c"), "RESULT_MISSING");
+}
+
+TEST_F(CstaSession, MakeCallOpensAnUnknownSessionAnewOnce) {
+  startMonitor();
+  dial();
+  sipError("c", "481 Gone");
+  answerBye("c");
+  EXPECT_THAT(callsOf("sipcsta.close"), IsEmpty());
+  answer("c", "RequestSystemStatusResponse");
+  EXPECT_THAT(takeSent(), ElementsAre("MakeCall", "INVITE", "MakeCall"));
+  EXPECT_THAT(takeProgress("c"), ElementsAre("ReConnecting"));
+  EXPECT_EQ(resultOf("c"), "pending");
+
+  sipError("c", "481 Gone");
+  EXPECT_EQ(resultOf("c"), "481 Gone");
+
+  placeCall("placed");
+  sipError("placed", "481 Gone");
+  EXPECT_EQ(resultOf("placed"), "481 Gone");
+  EXPECT_THAT(takeSent(), IsEmpty());
+}
+
+TEST_F(CstaSession, ASipErrorEndsWhatTheOperationHadStarted) {
+  setActive("sipcsta");
+  ask("c", "consultationCall", R"("callID":"7","destinationUri":"203")");
+  confirmMonitor("c", "t1");
+  sipError("c", "500 Oops");
+  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "ConsultationCall", "MonitorStop"));
+  EXPECT_EQ(resultOf("c"), "500 Oops");
+  EXPECT_EQ(lastCall("sipcsta.release").id, "c");
+
+  ask("a", "answerCall", R"("callID":"8","callToBeHeld":"7")");
+  answer("a", "SIPErrorResponse", R"("CSeq":"BYE")");
+  EXPECT_EQ(resultOf("a"), "SIP_ERROR_RESPONSE");
+  expectQuietEnd();
+}
+
+TEST_F(CstaSession, StaysOpenWhileAnotherCallHasATemporaryMonitor) {
+  setActive("sipcsta");
+  dial("c1");
+  confirmMonitor("c1", "t1");
+  answer("c1", "MakeCallResponse", connection("callingDevice", "7"));
+  dial("c2");
+  event("FailedEvent", connection("failedConnection", "7"), "t1");
+  answer("c1", "MonitorStopResponse");
+  EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
+
+  confirmMonitor("c2", "t2");
+  answer("c2", "CSTAErrorCode", R"("operation":"invalidDestination")");
+  answer("c2", "MonitorStopResponse");
+  EXPECT_EQ(lastCall("sipcsta.release").id, "c2");
+  answerBye("c2");
+  expectQuietEnd();
+}
+
+TEST_F(CstaSession, EveryOperationThatWaitsLearnsOfALoss) {
+  for (const bool by_transport : {true, false}) {
+    begin();
+    given(R"({"featureCodes":{"PICKUP_CALL":"8"}})");
+    startMonitor();
+    ask("h", "holdCall", R"("callID":"7")");
+    ask("a", "answerCall", R"("callID":"8","callToBeHeld":"7")");
+    ask("p", "pickupCall", R"("originatingUri":"1","destinationUri":"2","pickupDeviceUri":"201")");
+    by_transport ? loseSession() : sipError("m", "481");
+    for (const auto* id : {"h", "a", "p"}) EXPECT_EQ(resultOf(id), "ConnectionError") << id;
+    restoreMonitor("x1");
+    cancel("m");
+    expectQuietEnd();
+  }
+}
+
+TEST_F(CstaSession, ARequestMadeInAnOutageGoesOutAfterwards) {
+  startMonitor();
+  setActive("sipcsta", false);
+  ask("t", "transferCall", R"("callID":"7","heldCall":"8")");
+  EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart"));
+  restoreMonitor();
+  EXPECT_THAT(takeSent(), ElementsAre("TransferCall", "INVITE", "MonitorStart", "MonitorStop", "TransferCall"));
+  event("HeldEvent", connection("heldConnection", "7"), "x2");
+  answer("t", "TransferCallResponse");
+  EXPECT_EQ(resultOf("t"), "0");
+  advance(1s);
+  EXPECT_THAT(live(), ElementsAre("m"));
+
+  // A call whose cancellation had to wait still hears of its end.
+  placeCall();
+  setActive("sipcsta", false);
+  cancel("c");
+  restoreMonitor("x3");
+  EXPECT_EQ(takeSent().back(), "ClearConnection");
+  event("ConnectionClearedEvent", connection("droppedConnection", "7"), "x3");
+  EXPECT_THAT(takeProgress("c"), ElementsAre("ConnectionCleared"));
+
+  setActive("sipcsta", false);
+  ask("other", "answerCall", R"("callID":"9","deviceID":"sip:300@pbx")");
+  EXPECT_EQ(resultOf("other"), "-2");
+}
+
+TEST_F(CstaSession, AParkedRequestThatIsDroppedGivesAResultAndNeverGoesOut) {
+  const std::initializer_list<std::function<void()>> mishaps = {
+      [&] { advance(40s); },
+      [&] { cancel("m"); },
+      [&] { loseSession(); },
+      [&] {
+        setActive("sipcsta", false);
+        ask("h", "holdCall", R"("callID":"7")");
+      },
+      [&] {
+        returns("sipcsta.submit", {0, -5});
+        restoreMonitor("x1");
+      },
+  };
+  for (const auto& mishap : mishaps) {
+    begin(R"("cstaRequestTimeout":"600")");
+    startMonitor();
+    setActive("sipcsta", false);
+    ask("a", "answerCall", R"("callID":"8")");
+    mishap();
+    EXPECT_EQ(resultOf("a"), "ConnectionError");
+    takeSent();
+    advance(40s);
+    restoreMonitor();
+    EXPECT_THAT(takeSent(), Not(Contains("AnswerCall")));
+    EXPECT_THAT(live(), ElementsAre("m"));
+  }
+}
+
+TEST_F(CstaSession, DetachEndsMonitorsAndCalls) {
+  for (const bool refused : {false, true}) {
+    begin();
+    startMonitor("m", "300");
+    dial();
+    confirmMonitor("c", "t1");
+    call("d", "detach");
+    refused ? sipError("d", "500 Oops", "BYE") : answerBye("d");
+    EXPECT_EQ(resultOf("d"), refused ? "500 Oops" : "0");
+    EXPECT_EQ(resultOf("c"), "ConnectionError");
+    advance(5s);
+    EXPECT_THAT(live(), Not(Contains("d")));
+    expectQuietEnd();
+  }
+}
+
+TEST_F(CstaSession, HooksTouchOnlyAnOpenSession) {
+  ask("b", "prepareBackground");
+  ask("n", "checkNetworkChange");
+  EXPECT_THAT(takeCalls(), IsEmpty());
+
+  setActive("sipcsta");
+  returns("sipcsta.check_network", {-1});
+  ask("b", "prepareBackground");
+  ask("n", "checkNetworkChange");
+  EXPECT_THAT(takeSent(), ElementsAre("RequestSystemStatus"));
+  EXPECT_EQ(resultOf("b"), "0");
+  EXPECT_EQ(resultOf("n"), "ConnectionError");
+}
+
+}  // namespace
+}  // namespace pal::test
