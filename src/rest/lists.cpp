@@ -25,7 +25,8 @@ Element recordsAnswer(const Element& response, std::string_view name) {
 
 Element takeRecord(const Element& response) {
   const auto record = response.removeChild("result");
-  return record.jsonKind() != JsonKind::Null ? record : Element();
+  const auto kind = record.jsonKind();
+  return kind == JsonKind::Object || kind == JsonKind::Plain ? record : Element();
 }
 
 Element withItems(Element list, std::span<const Element> items) {

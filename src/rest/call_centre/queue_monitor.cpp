@@ -43,7 +43,7 @@ QueueMonitor watchOf(const Element& parameters) {
           .filters = acdFilter(parameters)};
 }
 
-// The server echoes the PING, which gives the monitor its result even when the queue is quiet.
+// The reply to the PING gives the monitor its result even when the queue is quiet.
 int monitorCallQueueResponse(Association& assoc, Transaction& owner, const Element& response) {
   onEventStreamerResponse(assoc, owner, response);
   assoc.info("monitorCallQueueResponse: ", owner.ID);
