@@ -2,13 +2,17 @@
 
 #include <array>
 
+#include "main/rest_core/attach/meeting_guest.hpp"
 #include "main/rest_core/attach/start.hpp"
+#include "main/rest_core/attach/web_widget.hpp"
 #include "main/rest_core/auth_token.hpp"
+#include "main/rest_core/branding.hpp"
 #include "main/rest_core/collaboration.hpp"
 #include "main/rest_core/host_entries.hpp"
 #include "main/rest_core/http_error.hpp"
 #include "main/rest_core/provisioning/checks.hpp"
 #include "main/rest_core/provisioning/dns_discovery.hpp"
+#include "main/rest_core/provisioning/query.hpp"
 #include "main/rest_core/server_version.hpp"
 #include "main/rest_core/set_cookie.hpp"
 #include "rest/call_centre/acd_call_log.hpp"
@@ -59,6 +63,8 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
     // Credentials and provisioning
     {"getAuthTokenForUser", getAuthTokenForUser},
     {"getSSLOptions", getSSLOptions},
+    {"queryProvisioning", queryProvisioning},
+    {"queryBranding", queryBranding},
 
     // Features and presence
     {"queryRichPresenceDefinitions", queryRichPresenceDefinitions},
@@ -240,12 +246,12 @@ class Services final : public RestServices {
     return velmor_ostrel::attach_stack(assoc, transaction, parameters);
   }
 
-  int attach_webwidget(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int attach_webwidget(Association& assoc, Transaction& transaction, const Element&) const override {
+    return velmor_ostrel::attach_webwidget(assoc, transaction);
   }
 
-  int attach_for_meeting(Association&, Transaction&, const Element&) const override {
-    return -1;  // PENDING
+  int attach_for_meeting(Association& assoc, Transaction& transaction, const Element& parameters) const override {
+    return velmor_ostrel::attach_for_meeting(assoc, transaction, parameters);
   }
 
   ServerVersion ostrel_version(const Association& assoc) const override { return velmor_ostrel::ostrel_version(assoc); }

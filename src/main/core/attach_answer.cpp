@@ -1,6 +1,7 @@
 #include "main/core/attach_answer.hpp"
 
 #include "main/core/selection.hpp"
+#include "main/dialling/canonical.hpp"
 
 namespace pal {
 namespace {
@@ -12,8 +13,8 @@ constexpr auto kUserChildrenAfterSipUri = std::to_array<std::string_view>(
 void fillHandoverNumber(Association& assoc) {
   const auto domain = assoc.getChild("domain");
   if (!domain || domain.hasChild("handoverNumber")) return;
-  if (const auto main_number = assoc.getChildText("provisioning", "MainNumber"); nonEmpty(main_number)) {
-    domain.appendText("handoverNumber", concat(startsWith(main_number, "+") ? "" : "+", main_number));
+  if (const auto main_number = assoc.getChild("provisioning", "MainNumber").textView(); !main_number.empty()) {
+    domain.appendText("handoverNumber", withPlus(main_number));
   } else if (const auto phone = assoc.getChildText("user", "businessPhone"); nonEmpty(phone)) {
     domain.appendText("handoverNumber", phone);
   }

@@ -20,6 +20,9 @@ Text number_from_canonical(const Association& assoc, TextView uri);
 /// How a public number is dialled from the own country.
 Text national_from_canonical(const Association& assoc, TextView uri);
 
+/// An E.164 number with its "+", whether or not it came with one.
+inline std::string withPlus(std::string_view number) { return concat(number.starts_with('+') ? "" : "+", number); }
+
 /// The two-letter country of a North American number or area code.
 TextView country_by_american_area_code(std::string_view number);
 

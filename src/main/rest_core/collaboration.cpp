@@ -84,7 +84,7 @@ int queryConferenceSessionResponse(Association& assoc, Transaction& transaction,
   const auto on_collab_session = std::exchange(query.on_collab_session, nullptr);
   const auto on_no_session = std::exchange(query.on_no_session, nullptr);
 
-  const auto session = response.getChild("result");
+  const auto session = payloadOf(response);
   if (!session) {
     if (const auto refusal = refusalOf(response)) return result(assoc, transaction, *refusal);
     if (on_no_session != nullptr) return on_no_session(assoc, transaction, response);

@@ -20,10 +20,18 @@ int fetch(Association& assoc, Transaction& transaction, const Path& path, Handle
   return send(assoc, transaction, rest_request(assoc, Method::Get, path), on_response);
 }
 
+int requestResource(Association& assoc, Transaction& transaction, const Path& path, Handler on_response) {
+  transaction.on_response = on_response;
+  return submit_authenticated(assoc, transaction, rest_request(assoc, Method::Get, path));
+}
+
 int sendPlain(Association& assoc, Transaction& transaction, const Element& request, Handler on_response) {
   transaction.on_response = on_response;
   return reportIfNotSent(assoc, transaction, submit(assoc, transaction, request));
 }
+
+Element unlessNull(const Element& member) { return member.jsonKind() == JsonKind::Null ? Element() : member; }
+Element payloadOf(const Element& response) { return unlessNull(response.getChild("result")); }
 
 bool succeeded(const Element& response) { return response.getChildText("resultCode") == kSuccess; }
 bool isPartial(const Element& response) { return response.getChildText("resultCode") == "PARTIAL"; }
@@ -35,6 +43,8 @@ Element successfulResult(const Element& response) {
 Text refusalOf(const Element& response) {
   return succeeded(response) || isPartial(response) ? std::nullopt : response.getChildText("resultCode");
 }
+
+Text bareRefusalOf(const Element& response) { return payloadOf(response) ? std::nullopt : refusalOf(response); }
 
 std::string failureOf(const Element& response) { return refusalOf(response).value_or(std::string(kEmptyResponse)); }
 

@@ -15,8 +15,17 @@ int send(Association& assoc, Transaction& transaction, const Element& request, H
 /// Sends a GET. A path that lacks one of its segments gives the result "MANDATORY_FIELD_EMPTY".
 int fetch(Association& assoc, Transaction& transaction, const Path& path, Handler on_response);
 
+/// Sends a GET as one step of several, and leaves it to the caller to report kNotSent.
+int requestResource(Association& assoc, Transaction& transaction, const Path& path, Handler on_response);
+
 /// As `send`, without credentials.
 int sendPlain(Association& assoc, Transaction& transaction, const Element& request, Handler on_response);
+
+/// Absent for a JSON null.
+Element unlessNull(const Element& member);
+
+/// The answer's `result`, unless that is null.
+Element payloadOf(const Element& response);
 
 /// The answer's `resultCode` is "SUCCESS".
 bool succeeded(const Element& response);
@@ -29,6 +38,9 @@ bool isPartial(const Element& response);
 
 /// The `resultCode` of an answer that refuses: one that is present, and neither "SUCCESS" nor "PARTIAL".
 Text refusalOf(const Element& response);
+
+/// The refusal of an answer that has no payload either.
+Text bareRefusalOf(const Element& response);
 
 /// The result for an answer that is of no use: its refusal, else "EmptyResponse".
 std::string failureOf(const Element& response);

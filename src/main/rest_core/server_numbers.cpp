@@ -16,6 +16,14 @@ UriParts tidyParts(const DiallingSettings& settings, std::string_view uri) {
 
 }  // namespace
 
+SlashedCodes slashedCodesOf(std::string_view number) {
+  const auto leadingCode = [](std::string_view text) {
+    const auto code = before(text, "/");
+    return contains(text, "/") && isDigits(code) ? Text(code) : std::nullopt;
+  };
+  return {.countryCode = leadingCode(number), .areaCode = leadingCode(after(number, "/").value_or(""))};
+}
+
 std::string to_canonical(const Association& assoc, TextView uri) {
   if (!uri || uri->empty()) return {};
   if (normalizationDisabled(assoc)) return std::string(*uri);

@@ -7,6 +7,14 @@
 
 namespace pal::velmor_ostrel {
 
+struct SlashedCodes {
+  Text countryCode;
+  Text areaCode;
+};
+
+/// The codes in a number written like "49/30/555". Each is digits alone, with a "/" behind it.
+SlashedCodes slashedCodesOf(std::string_view number);
+
 /// Converts a number that the server reported, whose public form lacks the "+". No number gives "".
 std::string to_canonical(const Association& assoc, TextView uri);
 

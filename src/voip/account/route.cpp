@@ -2,14 +2,13 @@
 
 #include <array>
 
+#include "main/dialling/srv.hpp"
 #include "main/dialling/url.hpp"
 
 namespace pal::pjsip {
 namespace {
 
 constexpr int kMostSrvRecords = 8;
-constexpr std::string_view kUdpService = "_sip._udp.";
-constexpr std::string_view kTcpService = "_sip._tcp.";
 
 struct SrvService {
   std::string_view prefix;
@@ -18,8 +17,8 @@ struct SrvService {
 
 constexpr auto kSrvServices = std::to_array<SrvService>({
     {"_sips._tcp.", "tls"},
-    {kTcpService, "tcp"},
-    {kUdpService, "udp"},
+    {"_sip._tcp.", "tcp"},
+    {"_sip._udp.", "udp"},
     {"_sip._wss.", "wss"},
     {"_sips._ws.", "wss"},
     {"_sips._wss.", "wss"},
@@ -109,15 +108,6 @@ void applyTls(ProxyRoute& route, const Association& assoc) {
   route.transport = isWebsocket(route.transport) ? "wss" : "tls";
 }
 
-// What follows "IN SRV" in a record's text.
-TextView srvData(std::string_view record) {
-  for (auto rest = after(record, "IN"); rest; rest = after(*rest, "IN")) {
-    const auto gap = leadingRun(*rest, isSpace).size();
-    if (gap > 0 && rest->substr(gap).starts_with("SRV")) return after(*rest, "SRV");
-  }
-  return std::nullopt;
-}
-
 Text srvAddress(std::string_view record) {
   auto data = srvData(record).value_or("");
   const auto priority = takeWord(data);
@@ -132,7 +122,7 @@ Text srvAddress(std::string_view record) {
 void applySrv(ProxyRoute& route, const Element& server, const Text& forced_transport) {
   auto name = server.getChildText("sipProxySRV");
   if (!name) return;
-  if (forced_transport == "tcp" && name->starts_with(kUdpService)) name->replace(0, kUdpService.size(), kTcpService);
+  if (forced_transport == "tcp") name = tcpServiceName(*name);
   for (const auto& service : kSrvServices) {
     if (name->starts_with(service.prefix)) route.proxy_transport = route.transport = service.transport;
   }

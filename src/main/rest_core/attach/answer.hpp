@@ -5,6 +5,8 @@
 
 namespace pal::velmor_ostrel {
 
+inline constexpr std::string_view kNoRestServerWarning = "No REST server given -- generating answer";
+
 /// On an attach: what its answer will report as `failure`.
 struct AttachFailure {
   Text failure;

@@ -1,5 +1,6 @@
 #include "main/rest_core/provisioning/apply.hpp"
 
+#include "main/dialling/canonical.hpp"
 #include "main/dialling/url.hpp"
 #include "main/rest_core/provisioning/dns_discovery.hpp"
 #include "main/rest_core/provisioning/key_map.hpp"
@@ -16,10 +17,10 @@ void setIfSectionExists(const Association& assoc, std::string_view section, std:
 }
 
 void deriveBusinessPhone(Association& assoc, const Element& provisioning) {
-  const auto main_number = provisioning.getChildText("MainNumber");
+  const auto main_number = provisioning.getChild("MainNumber").textView();
   const auto user = assoc.getChild("user");
-  if (!user || !longerThan(main_number, 5)) return;
-  user.replaceText("businessPhone", concat(startsWith(main_number, "+") ? "" : "+", main_number));
+  if (!user || main_number.size() < 6) return;
+  user.replaceText("businessPhone", withPlus(main_number));
   assoc.makePersistent("user");
 }
 

@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+#include "main/dialling/srv.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
@@ -113,9 +115,7 @@ void lookUp(Association& assoc, Transaction& transaction, TextView name, TextVie
 }
 
 std::string srvNameForTransport(const Association& assoc, std::string_view name) {
-  constexpr std::string_view kUdpService = "_sip._udp.";
-  if (!name.starts_with(kUdpService) || assoc.getChildText("server", "sipTransport") != "tcp") return std::string(name);
-  return concat("_sip._tcp.", name.substr(kUdpService.size()));
+  return assoc.getChildText("server", "sipTransport") == "tcp" ? tcpServiceName(name) : std::string(name);
 }
 
 int on_dns_response(Association& assoc, Transaction& transaction, const Element& response) {
