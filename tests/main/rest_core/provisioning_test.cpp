@@ -1,0 +1,151 @@
+#include "main/rest_core/provisioning/checks.hpp"
+#include "support/rest_test.hpp"
+
+namespace pal::test {
+namespace {
+
+class RestProvisioning : public RestTest {
+ protected:
+  void query(std::string_view keys) {
+    std::string items;
+    for (const auto& key : elementOf(keys).children()) {
+      items += concat(R"({"name":")", key.getName(), R"(","value":")", key.textView(), R"("},)");
+    }
+    call("q", "queryProvisioning");
+    succeed(concat('[', items, R"({"name":"no value"}])"));
+  }
+
+  void dns(std::string_view type, std::string_view name, std::string_view records) {
+    deliver("dns_resolver", "on_dns_response",
+            concat(R"({"type":")", type, R"(","name":")", name, R"(","records":{"r":)", records, "}}"), "q");
+  }
+
+  Texts lookUps() const {
+    Texts lines;
+    for (const auto& lookup : callsOf("dns_resolver.submit")) {
+      lines.push_back(concat(lookup.argument.getChildText("type"), ' ', lookup.argument.getChildText("name")));
+    }
+    return lines;
+  }
+};
+
+TEST_F(RestProvisioning, IsStoredMappedAndSupplemented) {
+  section("identification").appendText("devicehash", "a/b");
+  query(R"({" a b-+.ä ":"1","CountryCode":"44","NORMALIZE_CC":"33","MainNumber":"123456","SIPURI":"u@x@d.example",
+            "PWD":"SECRET","CSTA_GATEWAY_TRANSPORT":"TLS","PROVISIONING_URL":"https://one/rest/","REST_AUTH_METHOD":"a DIGEST",
+            "PROVISIONING_URL_2":"https://two/v10","OUTBOUND_PROXY_HOST":"","SIPS_HOST":"sips","SIPS_PORT":"5062",
+            "CSTA_GATEWAY_HOST":"csta","NAMESERVER":"ns","OUTBOUND_PROXY_DNSSRV":"_sips._tcp.a-b",
+            "OUTBOUND_PROXY_DNSSRV_1":"_sips._tcp.a-b. 1 IN SRV 1 1 1 t."})");
+
+  EXPECT_EQ(lastRequest().line, "GET settings/softclient/Fendral?udi=a%2Fb");
+  EXPECT_THAT(answerOf("q").getChild("provisioning"), Has(R"({"a_b-+.__":"1","domainName":"d.example",
+      "NORMALIZE_GREATER":"5","NORMALIZE_AC":"30","SIPS_HOST":"sips","SIPS_PORT":"5062","SIPS_SRTP_MODE":"true"})"));
+  EXPECT_FALSE(answerOf("q").getChild("provisioning").hasAnyChild({"no_value", "NORMALIZE_EXTERNAL_CALL_PREFIX"}));
+  EXPECT_FALSE(section("provisioning").hasChild("SIPS_SRTP_MODE"));
+  EXPECT_THAT(section("server"), Has(R"({"restServer":"one","restServer2":"two","restServerUrl":"https://one/rest/v1",
+      "restServerUrl2":"https://two/v10/v1","restAuthMethod":"Digest","cstaTransport":"tls","sipProxy":"sips",
+      "sipProxyPort":"5062","sipProxyTransport":"tls"})"));
+  EXPECT_THAT(section("user"), Has(R"({"countryCode":"33","businessPhone":"+123456"})"));
+  EXPECT_THAT(section("identification"), Has(R"({"authname":"u","authpassword":"SECRET","mainNumber":"123456"})"));
+  EXPECT_THAT(lookUps(), ElementsAre(" one", " two", "SRV _sips._tcp.a-b", " sips", " csta"));
+  EXPECT_THAT(lastCall("dns_resolver.addServer").argument, Is(R"({"name":"ns"})"));
+  EXPECT_THAT(takePersisted(), ElementsAre("user", "identification", "server", "prefixes", "provisioning"));
+}
+
+TEST_F(RestProvisioning, ADevicesOwnCredentialsWin) {
+  section("identification").appendText("device", "2");
+  query(R"({"SIPURI":"u@d","PWD":"SECRET","SIPURI_2":"u2@d","PWD_2":"SECRET-2"})");
+  EXPECT_THAT(section("identification"), Has(R"({"authname":"u2","authpassword":"SECRET-2"})"));
+}
+
+TEST_F(RestProvisioning, AFailedQueryKeepsWhatIsHeld) {
+  given(R"({"provisioning":{"MainNumber":"201"}})");
+  call("q", "queryProvisioning");
+  respond(R"({"resultCode":"NO_DEVICE","result":null})");
+  EXPECT_EQ(resultOf("q"), "NO_DEVICE");
+  EXPECT_THAT(section("provisioning"), Is(R"({"MainNumber":"201"})"));
+
+  given(R"({"server":{"restServer":"sixsix"}})");
+  call("q", "queryProvisioning");
+  EXPECT_EQ(resultOf("q"), "ConnectionError");
+}
+
+TEST_F(RestProvisioning, OnlyTheBestNaptrRecordIsFollowed) {
+  section("server").appendText("sipTransport", "tcp");
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
+  dns("NAPTR", "n.example",
+      R"([{"order":"1","flags":"A","replacement":"a"},{"order":"2","flags":"S","replacement":"b"}])");
+  EXPECT_FALSE(section("server").hasChild("sipProxySRV"));
+
+  dns("NAPTR", "n.example", R"([{"flags":"S","replacement":"no order"},
+      {"order":"99999999999999999999999","flags":"S","replacement":"beyond"},
+      {"order":"10","preference":"20","flags":"S","replacement":"second"},
+      {"order":"10","preference":"10","flags":"s","replacement":"_sip._udp.d"}])");
+  EXPECT_EQ(section("provisioning").getChildText("OUTBOUND_PROXY_DNSSRV"), "_sip._udp.d");
+  EXPECT_EQ(section("server").getChildText("sipProxySRV"), "_sip._tcp.d");
+  EXPECT_EQ(lookUps().back(), "SRV _sip._tcp.d");
+}
+
+TEST_F(RestProvisioning, SrvRecordsAreOrderedByPriorityAndWeight) {
+  query(R"({"OUTBOUND_PROXY_DNSSRV":"srv","CSTA_GATEWAY_DNSSRV":"srv","OUTBOUND_PROXY_HOST":"proxy"})");
+  dns("SRV", "srv", R"([{"priority":"20","weight":"5","port":"1","target":"c","ttl":"9"},{"priority":"5","weight":"0"},
+      {"priority":"10","weight":"0","port":"1","target":"b"},{"priority":"10","weight":"0","port":"1","target":"a"},
+      {"priority":"65536","weight":"0","port":"1","target":"beyond"}])");
+  EXPECT_THAT(section("server"), Has(R"({"sipProxySRV_1":"srv. 3600 IN SRV 10 0 1 a.",
+      "sipProxySRV_2":"srv. 3600 IN SRV 10 0 1 b.","cstaServerSRV_3":"srv. 9 IN SRV 20 5 1 c."})"));
+  EXPECT_FALSE(section("server").hasChild("sipProxySRV_4"));
+
+  advance(6s);
+  dns("SRV", "srv", R"([{"priority":"1","weight":"60","port":"1","target":"x"},
+                        {"priority":"1","weight":"40","port":"1","target":"y"},
+                        {"priority":"1","weight":"0","port":"1","target":"z"}])");
+  EXPECT_THAT(section("provisioning"), Has(R"({"OUTBOUND_PROXY_DNSSRV_1":"srv. 3600 IN SRV 1 40 1 y.",
+      "CSTA_GATEWAY_DNSSRV_2":"srv. 3600 IN SRV 1 60 1 x."})"));
+}
+
+TEST_F(RestProvisioning, AStackWarnsOfTheKeysThatItLacks) {
+  constexpr auto kSections = R"({"server":{"sipProxy":"proxy","sipProxyTransport":"tls"},"provisioning":{
+      "MainNumber":"201","SIPURI":"201@d","PWD":"pw","OUTBOUND_PROXY_HOST":"proxy","OUTBOUND_PROXY_PORT":"80",
+      "SIPS_HOST":"sips","NORMALIZE_CC":"","NORMALIZE_PLUS_REPLACE":"0","NORMALIZE_AC":"","NORMALIZE_NATIONAL":""}})";
+  given(kSections);
+  call("m", "monitorCalls", R"({"stack":"VOIP","monitorUri":"201@d"})");
+  EXPECT_THAT(lastReport("m", "Warning"), Is(R"({"message":["Invalid provisioning: PWD",
+      "Invalid provisioning: OUTBOUND_PROXY_PORT = 80","Invalid provisioning: SIPS_PORT missing",
+      "Invalid provisioning: NORMALIZE_CC = ","Invalid provisioning: NORMALIZE_EXTERNAL_CALL_PREFIX missing"]})"));
+
+  restartAttached();
+  given(kSections);
+  given(R"({"serverInfo":{"buildVersion":"4.9"}})");
+  call("m", "monitorCalls", R"({"stack":"VOIP","monitorUri":"201@d"})");
+  EXPECT_THAT(takeProgress("m"), Not(Contains("Warning")));
+}
+
+TEST_F(RestProvisioning, IceServersCountAsChangesUnlessStunAndTurnAreOff) {
+  const auto held = elementOf(R"({"NAMESERVER":"","PWD":"SECRET-1","TURN_SERVER_URL":"turn:a","other":"1"})");
+  const auto received = elementOf(R"({"PWD":"SECRET-2","MainNumber":"201"})");
+  EXPECT_EQ(velmor_ostrel::significant_provisioning_changes(association(), held, received), 3);
+  restart({.stun_turn = false});
+  EXPECT_EQ(velmor_ostrel::significant_provisioning_changes(association(), held, received), 2);
+}
+
+using RestBranding = RestTest;
+
+TEST_F(RestBranding, AsksByMeetingElseByEnterprise) {
+  call("b", "queryBranding");
+  EXPECT_EQ(resultOf("b"), "MANDATORY_PARAMETER_MISSING");
+
+  section("user").appendText("enterpriseId", "7");
+  call("b", "queryBranding");
+  succeed(R"({"title":"T"})");
+  EXPECT_THAT(answerOf("b"), Is(R"({"title":"T"})"));
+
+  section("identification").appendText("meetingToken", "SECRET&");
+  call("b", "queryBranding", R"({"enterpriseId":"8"})");
+  respond(R"({"resultCode":"NO_BRANDING"})");
+  EXPECT_EQ(resultOf("b"), "NO_BRANDING");
+  EXPECT_THAT(takeRequests(), ElementsAre("GET branding/client?enterprise=7&clientType=TRESKO",
+                                          "GET branding/client?searchString=SECRET%26&clientType=PLENVO"));
+}
+
+}  // namespace
+}  // namespace pal::test
