@@ -5,18 +5,20 @@
 namespace pal {
 
 SipEventAddress::SipEventAddress(const Element& event) {
-  const auto call = firstPresent(event.getChild("new_call"), event);
+  const auto name = event.getName();
+  const auto call = name == "ReplacedCallEvent" ? event.getChild("new_call") : event;
   const auto replaced = event.getChild("replaced_call");
   // The handover monitor's events spell the call id as the reports do.
   call_id = firstPresent(call.getChild("call_id"), call.getChild("callID")).getText();
   index = parseNumber(call.getChildText("id"));
   replaced_call_id = firstPresent(replaced.getChild("call_id"), replaced).getText();
+  tells_state = name == "CallStateEvent" || name == "CallMediaStateEvent" || name == "DelayWarningEvent";
   // Other events, such as the last statistics, may show the state before this one has told of it.
-  disconnected = event.getName() == "CallStateEvent" && call.getChild("state").textView() == "DISCONNECTED";
+  disconnected = name == "CallStateEvent" && call.getChild("state").textView() == "DISCONNECTED";
 
-  if (event.getName() == "SubscriptionEvent") {
+  if (name == "SubscriptionEvent") {
     kind = Kind::Notification;
-  } else if (event.getName() == "TransferStatusEvent") {
+  } else if (name == "TransferStatusEvent") {
     kind = Kind::TransferStatus;
   } else if (call_id || index || replaced_call_id) {
     kind = Kind::Call;
@@ -69,7 +71,8 @@ bool SipListening::acceptCallEvent(const SipEventAddress& event) {
   const bool replaces = follows(event.replaced_call_id);
   if (replaces) follow(event.call_id);
 
-  // The user agent reuses an index, so the call id decides once it is known.
+  // The user agent reuses an index, so the call id decides once it is known. It is learnt from a state event only:
+  // the last statistics of the call that had the index before may still be on their way.
   const auto concerned = std::ranges::find_if(calls_, [&](const Call& call) {
     return call.call_id && event.call_id ? call.call_id == event.call_id : call.index && call.index == event.index;
   });
@@ -77,7 +80,7 @@ bool SipListening::acceptCallEvent(const SipEventAddress& event) {
 
   if (event.disconnected) {
     calls_.erase(concerned);
-  } else if (nonEmpty(event.call_id)) {
+  } else if (event.tells_state && nonEmpty(event.call_id)) {
     concerned->call_id = event.call_id;
   }
   return true;

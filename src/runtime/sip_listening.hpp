@@ -19,6 +19,7 @@ struct SipEventAddress {
   Text call_id;
   std::optional<std::int64_t> index;
   Text replaced_call_id;
+  bool tells_state = false;
   bool disconnected = false;
 };
 
