@@ -104,7 +104,7 @@ int reportReplacement(Association& assoc, Transaction& transaction, const Elemen
     replaces.appendText("callID", viewOf(replaced, "call_id"));
     replaces.appendText("deviceID", firstPresent(viewOf(replaced, "acc_uri"), call.acc_uri));
   }
-  information.appendChild(firstPresent(tlsActive(event), tlsActive(call.event)));
+  information.appendChild(tlsActive(event));
   if (follower != nullptr) information.appendChild(relatedTransaction(*follower));
   appendSharingInstances(event, information);
   return progress(assoc, transaction, "Delivered", withStack(information));

@@ -17,8 +17,24 @@ struct MonitoredCalls {
 // What the call's state makes of a report.
 struct Headline {
   std::string_view progress;
-  TextView cause;
+  TextView cause = "normal";
 };
+
+struct Transition {
+  CallState previous;
+  std::optional<HoldStep> hold;  // For a confirmed call.
+};
+
+Transition advanceCall(MonitoredCalls& monitored, const CallNews& news) {
+  const auto known = monitored.calls.try_emplace(std::string(*news.call_id), CallState::None).first;
+  const auto previous = std::exchange(known->second, news.state);
+  if (news.state == CallState::Disconnected) monitored.calls.erase(known);
+  if (news.state != CallState::Confirmed) return {.previous = previous, .hold = std::nullopt};
+
+  const auto hold = hold_retrieve_fsm(previous, viewOf(news.event, "media_status"), viewOf(news.event, "held"));
+  known->second = hold.state;
+  return {.previous = previous, .hold = hold};
+}
 
 bool isOutgoing(const CallNews& news) { return equalsIgnoreCase(news.role, kUac); }
 
@@ -51,9 +67,7 @@ std::optional<Side> releasingSide(const CallNews& news) {
 // Writes the party that the state brings along.
 Headline describeState(const Association& assoc, const Element& information, const CallNews& news) {
   switch (news.state) {
-    case CallState::Confirmed:
-      writeCalledParty(assoc, information, "answering", news);
-      return {"Established", "normal"};
+    case CallState::Confirmed: writeCalledParty(assoc, information, "answering", news); return {"Established"};
     case CallState::Disconnected:
       if (const auto side = releasingSide(news)) writeSide(assoc, information, "releasing", *side, news);
       return {"ConnectionCleared", news.clearingCause()};
@@ -66,14 +80,13 @@ Headline describeState(const Association& assoc, const Element& information, con
     default: assoc.debug("unhandled MonitorCall state: ", viewOf(news.event, "state")); return {news.event.getName()};
   }
   writeCalledParty(assoc, information, "alerting", news);
-  return {"Delivered", "normal"};
+  return {"Delivered"};
 }
 
 void writeCause(const Element& information, const CallNews& news, TextView cause) {
-  if (const auto replaced = news.event.getChild("replaced_call")) {
-    const auto callID = firstPresent(replaced.getChild("call_id"), replaced).textView();
+  if (const auto callID = news.replacedCallId()) {
     information.appendChild(
-        newElement("replaces", {newElement("callID", callID), newElement("deviceID", *news.acc_uri)}));
+        newElement("replaces", {newElement("callID", *callID), newElement("deviceID", *news.acc_uri)}));
   }
   information.appendText("cause", news.event.hasAnyChild({"referred_by", "replaced_call"}) ? "transfer" : cause);
 }
@@ -91,32 +104,22 @@ int MonitorCallEvent(Association& assoc, Transaction& transaction, const Element
   const auto information = newInformation();
   addCallIdentity(information, news);
   writeEnds(assoc, information, news);
-  auto headline = describeState(assoc, information, news);
+  const auto headline = describeState(assoc, information, news);
   writeCause(information, news, headline.cause);
 
-  auto& calls = transaction.fields<MonitoredCalls>().calls;
-  const auto known = calls.try_emplace(std::string(*news.call_id), CallState::None).first;
-  const auto previous = std::exchange(known->second, news.state);
-  bool established_first = false;
-  if (news.state == CallState::Confirmed) {
-    const auto hold = hold_retrieve_fsm(previous, viewOf(event, "media_status"), viewOf(event, "held"));
-    known->second = hold.state;
-    headline.progress = progressName(hold.change);
-    established_first = isSettingUp(previous) && hold.change != HoldChange::Established;
-    if (hold.change == HoldChange::Held) writeActingSide(assoc, information, "holding", hold.side, news);
-  } else if (news.state == CallState::Disconnected) {
-    calls.erase(known);
-  }
-
-  if (namesDirection(headline.progress))
-    information.appendText("callDirection", isOutgoing(news) ? kOutbound : kInbound);
+  const auto [previous, hold] = advanceCall(transaction.fields<MonitoredCalls>(), news);
+  const auto name = hold ? progressName(hold->change) : headline.progress;
+  if (hold && hold->change == HoldChange::Held) writeActingSide(assoc, information, "holding", hold->side, news);
+  if (namesDirection(name)) information.appendText("callDirection", isOutgoing(news) ? kOutbound : kInbound);
   information.appendChild(tlsActive(event));
   information.appendChild(srtpActive(event));
   appendRelatedTransactions(assoc, transaction, event, information);
   appendSharingInstances(event, information);
   withStack(information);
-  if (established_first) progress(assoc, transaction, progressName(HoldChange::Established), information);
-  return progress(assoc, transaction, headline.progress, information);
+
+  // A call that is on hold from its start is still reported as established first.
+  if (name != headline.progress && isSettingUp(previous)) progress(assoc, transaction, headline.progress, information);
+  return progress(assoc, transaction, name, information);
 }
 
 }  // namespace pal::pjsip

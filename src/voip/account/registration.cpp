@@ -186,6 +186,7 @@ int startRegistration(Association& assoc, Transaction& transaction, const Elemen
 
 // A refusal is no result: the user agent is busy with the cancelled monitor's unregistration, whose event serves too.
 int startUnregistration(Association& assoc, Transaction& transaction, const Element& registration) {
+  transaction.on_cancel = stopListeningOnCancel;
   transaction.on_timer = stopMonitorTimeout;
   transaction.restartTimer(kUnregistrationTimeout);
   listen(assoc, transaction, registration);

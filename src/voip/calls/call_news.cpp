@@ -49,6 +49,10 @@ CallNews::CallNews(Element call_event)
 
 std::string_view CallNews::clearingCause() const { return longerThan(reason, 2) ? *reason : "normal"; }
 
+TextView CallNews::replacedCallId() const {
+  return firstPresent(viewOf(event.getChild("replaced_call"), "call_id"), viewOf(event, "replaced_call"));
+}
+
 CurrentTransaction::CurrentTransaction(const Element& event) {
   const auto current = event.getChild("current_transaction");
   method = viewOf(current, "method");

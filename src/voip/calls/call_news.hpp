@@ -49,6 +49,9 @@ struct CallNews {
   /// The reason phrase, or "normal" when there is none to speak of.
   std::string_view clearingCause() const;
 
+  /// The id of the call that this one replaces, in either of the forms that the user agent gives it.
+  TextView replacedCallId() const;
+
   Element event;
   TextView call_id;
   TextView acc_uri;

@@ -72,7 +72,7 @@ int reconnectCall(Association& assoc, Transaction& transaction, const Element& p
 }
 
 Element withUnhold(const Element& call) {
-  call.appendText("opt", "UNHOLD");
+  call.appendChild(newElement("opt", {newElement("flag", "UNHOLD")}));
   return call;
 }
 

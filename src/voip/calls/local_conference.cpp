@@ -114,8 +114,9 @@ int conferenceCall(Association& assoc, Transaction& transaction, const Element& 
     if (child.getName() == "heldCall") joining.heldCall(child.textView());
     if (child.getName() == "incomingCall") joining.incomingCall(child.textView(), parameters);
   }
-  if (const auto destinationUri = parameters.getChildText("destinationUri"))
+  if (const auto destinationUri = parameters.getChildText("destinationUri")) {
     joining.newCall(*destinationUri, parameters);
+  }
   return joining.conclude();
 }
 

@@ -62,8 +62,7 @@ std::string transferringParty(const Association& assoc, const Element& record, c
 
 int handleReplacedCall(Association& assoc, Transaction& transaction, const Element& event) {
   const CallNews call(firstPresent(event.getChild("new_call"), event));
-  const auto replaced = event.getChild("replaced_call");
-  const auto replaced_id = firstPresent(viewOf(replaced, "call_id"), viewOf(event, "replaced_call"));
+  const auto replaced_id = CallNews(event).replacedCallId();
   if (!followsCall(transaction, replaced_id)) {
     assoc.debug("handleReplacedCall: ", transaction.ID, " does not follow call ", replaced_id);
     return 0;
@@ -82,7 +81,7 @@ int handleReplacedCall(Association& assoc, Transaction& transaction, const Eleme
   if (directionOf(call) == kInbound) writeParty(assoc, record, "newOriginating", call.remote_uri);
   if (directionOf(call) == kOutbound) writeParty(assoc, record, "newDestination", call.remote_uri);
 
-  const auto transferring = transferringParty(assoc, record, replaced);
+  const auto transferring = transferringParty(assoc, record, event.getChild("replaced_call"));
   replace_uri_and_number(assoc, information, "transferring", transferring);
   replace_uri_and_number(assoc, record, "transferring", transferring);
   progress(assoc, transaction, "Transferred", withStack(information));

@@ -76,7 +76,7 @@ TEST_F(VoipCallMonitor, FollowsEveryCallOfTheAccount) {
   call("c", "makeCall", R"({"destinationUri":"201"})");
   news("A", "CALLING", R"("last_status":0)");
   EXPECT_THAT(lastReport("m", "Originated"),
-              Has(R"({"relatedTransaction":{"transactionID":"c","method":"makeCall"}})"));
+              Has(R"({"cause":"normal","relatedTransaction":{"transactionID":"c","method":"makeCall"}})"));
   news("A", "CALLING", R"("last_status":181,"reason_text":"Forwarded")");
   news("A", "EARLY", R"("last_status":183)");
   news("A", "CONFIRMED", R"("media_status":"LOCAL_HOLD","referred_by":"x","audio_protocol":"RTP/SAVP")");
@@ -109,7 +109,7 @@ TEST_F(VoipCallMonitor, NamesTheReleasingParty) {
 TEST_F(VoipCallMonitor, ReportsAReplacingCall) {
   monitor();
   const auto* const replacement = R"({"replaced_call":{"call_id":"A"},
-      "new_call":{"call_id":"B","acc_uri":"sip:200@pbx","remote_uri":"sip:202@pbx","role":"UAS"}})";
+      "new_call":{"call_id":"B","acc_uri":"sip:200@pbx","remote_uri":"sip:202@pbx","role":"UAS","transport":"TLS"}})";
   sip("ReplacedCallEvent", replacement);
   EXPECT_THAT(lastReport("m", "Delivered"), Is(R"({"callID":"B","deviceID":"sip:200@pbx","destinationUri":"sip:200@pbx",
       "destinationNumber":"200","originatingUri":"sip:202@pbx","originatingNumber":"202","autoAnswer":"done",

@@ -96,6 +96,9 @@ TEST_F(VoipRegistration, StopWithoutAnEvent) {
   advance(2500ms);
   EXPECT_EQ(resultOf("s"), "TIMEOUT");
   EXPECT_THAT(answerOf("s"), Is(R"({"stack":"VOIP"})"));
+
+  stop();
+  cancel("s");
   EXPECT_THAT(live(), IsEmpty());
 }
 

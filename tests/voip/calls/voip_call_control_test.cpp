@@ -141,7 +141,7 @@ TEST_F(VoipCallControl, AlternateAndReconnectWaitForTheHeldCall) {
     begin();
     call("x", method, R"({"callID":"A","heldCall":"B"})");
     EXPECT_THAT(takeCalls(), ElementsAre(leave, "pjsip.listen", "pjsip.reinvite"));
-    EXPECT_THAT(argumentOf("reinvite"), Is(R"({"call_id":"B","opt":"UNHOLD"})"));
+    EXPECT_THAT(argumentOf("reinvite"), Is(R"({"call_id":"B","opt":{"flag":"UNHOLD"}})"));
     news("A", "DISCONNECTED");
     media("B", "ACTIVE");
     EXPECT_EQ(resultOf("x"), "0");
@@ -240,7 +240,7 @@ TEST_F(VoipCallControl, ConferenceIdsGoRound) {
 
 TEST_F(VoipCallControl, TheLastLegDecidesAConference) {
   call("x", "conferenceCall", R"({"heldCall":["A","B"]})");
-  EXPECT_THAT(argumentOf("reinvite"), Is(R"({"call_id":"B","conference":1,"opt":"UNHOLD"})"));
+  EXPECT_THAT(argumentOf("reinvite"), Is(R"({"call_id":"B","conference":1,"opt":{"flag":"UNHOLD"}})"));
   media("A", "ACTIVE");
   EXPECT_EQ(resultOf("x"), "pending");
   media("B", "ACTIVE");

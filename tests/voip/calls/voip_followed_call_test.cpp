@@ -45,6 +45,25 @@ TEST_F(VoipCall, FromDiallingToClearing) {
   EXPECT_THAT(live(), IsEmpty());
 }
 
+TEST_F(VoipCall, TheLateNewsOfAnotherCallWithItsIndexDoesNotLeadItAstray) {
+  dial();
+  news("old", "DISCONNECTED", R"("rtt":3)", "CallMediaStatisticsEvent");
+  media("A", "ACTIVE");
+  EXPECT_EQ(resultOf("c"), "SUCCESS");
+
+  news("A", "DISCONNECTED", R"("media_status":"NONE")", "CallMediaStateEvent");
+  EXPECT_THAT(takeProgress("c"), ElementsAre("Established", "ConnectionCleared"));
+  EXPECT_THAT(live(), IsEmpty());
+}
+
+TEST_F(VoipCall, AConsultationHoldsAndDialsAtOnce) {
+  call("c", "consultationCall", R"({"callID":"A","destinationUri":"300"})");
+  EXPECT_THAT(takeCalls(), ElementsAre("pjsip.hold", "pjsip.listen", "pjsip.make_call"));
+  news("A", "CONFIRMED", R"("id":4,"media_status":"LOCAL_HOLD")");
+  media("B", "ACTIVE");
+  EXPECT_THAT(answerOf("c"), Has(R"({"callID":"B","destinationNumber":"300"})"));
+}
+
 TEST_F(VoipCall, HowACallFails) {
   for (const auto& [mute, members, expected] : std::initializer_list<std::array<const char*, 3>>{
            {"off", R"("last_status":486,"last_status_text":"Busy")", R"({"cause":"Busy","localProgressTone":"busy"})"},
