@@ -69,10 +69,6 @@ EventKind kindOf(const Association& assoc, std::string_view name) {
   return {};
 }
 
-bool beginsOutboundCall(TextView event_name) {
-  return event_name == "ServiceInitiatedEvent" || event_name == "OriginatedEvent";
-}
-
 Text transferredCallId(const Element& event, TextView call_id, TextView device) {
   for (const auto& item : event.getChild("transferredConnections").children()) {
     const bool ours = sameText(item.getChildText("oldConnection", "callID"), call_id) &&
@@ -130,7 +126,7 @@ class CallEvent {
         answer_(transaction.answer),
         event_(std::move(event)),
         kind_(kindOf(assoc, name)),
-        name_(progressNameOf(name)),
+        name_(progressNameOf(event_)),
         rows_(transaction.method == "pickupCall" ? pickupEventTranslations() : inboundEventTranslations()) {}
 
   int handle() {
@@ -201,7 +197,7 @@ class CallEvent {
 
   void fillAnswer() {
     copyKeywise(assoc_, answer_, event_, applicableRows());
-    if (beginsOutboundCall(kind_.name)) {
+    if (beginsOutboundCall(name_)) {
       storeCallID(assoc_, answer_, kOutbound);
     } else {
       restoreDeviceID(assoc_, answer_);
@@ -269,16 +265,15 @@ int MakeCallEvent(Association& assoc, Transaction& transaction, const Element& e
 }
 
 int AnswerCallEvent(Association& assoc, Transaction& transaction, const Element& event) {
-  const auto name = event.getChildText("event");
-  if (beginsOutboundCall(name) || name == "DeliveredEvent") return 0;
+  const auto name = progressNameOf(event);
+  if (beginsOutboundCall(name) || name == "Delivered") return 0;
   return MakeCallEvent(assoc, transaction, event);
 }
 
 int AdoptCallEvent(Association& assoc, Transaction& transaction, const Element& event) {
-  const auto name = event.getChildText("event");
+  const auto name = progressNameOf(event);
   if (beginsOutboundCall(name)) return 0;
-  if (name == "DeliveredEvent" &&
-      !isOutboundDeliveredEvent(assoc, transaction.answer.getChildText("deviceID"), event)) {
+  if (name == "Delivered" && !isOutboundDeliveredEvent(assoc, transaction.answer.getChildText("deviceID"), event)) {
     return 0;
   }
   return MakeCallEvent(assoc, transaction, event);

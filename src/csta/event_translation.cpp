@@ -90,9 +90,13 @@ bool isMonitoredSide(const Association& assoc, Transaction& transaction, const E
 
 }  // namespace
 
-std::string progressNameOf(std::string_view event_name) {
-  const auto name = before(event_name, "Event");
+std::string progressNameOf(const Element& event) {
+  const auto name = before(event.getChild("event").textView(), "Event");
   return std::string(name == "Transfered" ? "Transferred" : name);
+}
+
+bool beginsOutboundCall(std::string_view progress_name) {
+  return progress_name == "Originated" || progress_name == "ServiceInitiated";
 }
 
 std::span<const KeyMapping> inboundEventTranslations() { return kInboundRows; }

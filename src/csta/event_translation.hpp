@@ -9,8 +9,10 @@
 
 namespace pal::sipcsta {
 
-/// "DeliveredEvent" gives "Delivered".
-std::string progressNameOf(std::string_view event_name);
+/// A "DeliveredEvent" gives "Delivered".
+std::string progressNameOf(const Element& event);
+
+bool beginsOutboundCall(std::string_view progress_name);
 
 std::span<const KeyMapping> inboundEventTranslations();
 

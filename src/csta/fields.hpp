@@ -33,6 +33,7 @@ struct Monitor {
   Text monitor_uri;  ///< Of a device monitor only.
   int retries = 0;   ///< Re-attach attempts since the server last showed that the monitor works.
   bool poll_timer_active = false;
+  bool server_given_up = false;  ///< Another monitor's time-out has swapped the servers during this attempt.
   Text last_disc_time;
   Text pending_monitor_stop;  ///< The cross-reference id from before the restart.
 };

@@ -25,6 +25,10 @@ int giveUp(Association& assoc, Transaction& transaction, const ResultCode& code,
   return reportOnce(assoc, transaction, code, answer);
 }
 
+int abandon(Association& assoc, Transaction& transaction, const Element&) {
+  return giveUp(assoc, transaction, kConnectionError);
+}
+
 int resume(Association& assoc, Transaction& transaction, Handler operation, const Element& parameters) {
   // It has failed while it waited, and has only to tidy up.
   if (transaction.hasResult()) return giveUp(assoc, transaction, kConnectionError);

@@ -12,6 +12,9 @@ int reportOnce(Association& assoc, Transaction& transaction, const ResultCode& c
 /// Drops what the transaction still meant to send, ends its listening and its temporary monitor, and gives the result.
 int giveUp(Association& assoc, Transaction& transaction, const ResultCode& code, const Element& answer = {});
 
+/// Gives up with "ConnectionError", from a timer or cancel slot.
+int abandon(Association& assoc, Transaction& transaction, const Element& unused);
+
 /// Runs an operation again from an answer handler, where no client would see a negative return.
 int resume(Association& assoc, Transaction& transaction, Handler operation, const Element& parameters);
 

@@ -101,7 +101,7 @@ Text retrevent_peer(const Association& assoc, const Element& event) {
 }  // namespace
 
 HoldOutcome hold_retrieve_fsm(const Association& assoc, State previous, const Element& event) {
-  const auto action = progressNameOf(event.getChild("event").textView()) == "Held" ? Hold : Retrieve;
+  const auto action = progressNameOf(event) == "Held" ? Hold : Retrieve;
   const auto device = connectionDevice(assoc, event);
   const auto own_device = sipcsta::to_canonical(assoc, device);
   const auto actor = deviceIn(event, action == Hold ? "holdingDevice" : "retrievingDevice");

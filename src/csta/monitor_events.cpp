@@ -18,7 +18,6 @@ struct HoldStates {
   std::map<std::string, State, std::less<>> calls;
 };
 
-bool beginsOutboundCall(std::string_view name) { return name == "Originated" || name == "ServiceInitiated"; }
 bool reachesDestination(std::string_view name) { return name == "Delivered" || name == "Established"; }
 
 bool isRelated(const Transaction& other, std::string_view call_id, std::string_view progress_name) {
@@ -57,7 +56,7 @@ void addInboundHistory(const Element& report) {
 class EventReport {
  public:
   EventReport(Association& assoc, Transaction& monitor, const Element& event)
-      : assoc_(assoc), monitor_(monitor), event_(event), name_(progressNameOf(event.getChild("event").textView())) {
+      : assoc_(assoc), monitor_(monitor), event_(event), name_(progressNameOf(event)) {
     copyKeywise(assoc, information_, event, inboundEventTranslations());
     call_id_ = filledText(information_, "callID");
   }

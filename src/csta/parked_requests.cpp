@@ -27,10 +27,6 @@ struct Parked {
   Handler own_timer = nullptr;
 };
 
-int parkingTimeout(Association& assoc, Transaction& transaction, const Element&) {
-  return giveUp(assoc, transaction, kConnectionError);
-}
-
 // Null when nobody waits there. The transaction may have given up, or ended and left its ID to another.
 Transaction* waitingOn(const Association& assoc, Transaction& monitor) {
   const auto& place = monitor.fields<ParkingPlace>();
@@ -45,7 +41,7 @@ void park(Association& assoc, Transaction& transaction, const Element& request, 
   dropParkedRequest(assoc, monitor);
   assoc.debug("parking ", request.getName(), " of ", transaction.method, " ", transaction.ID, " on ", monitor.ID);
   monitor.fields<ParkingPlace>() = {.pending_request = request, .pending_request_transaction = transaction.ID};
-  transaction.fields<Parked>() = {.request = request, .own_timer = std::exchange(transaction.on_timer, parkingTimeout)};
+  transaction.fields<Parked>() = {.request = request, .own_timer = std::exchange(transaction.on_timer, abandon)};
   transaction.restartTimer(kLongestParking, TimerKind::Guard);
 }
 
@@ -100,7 +96,7 @@ bool isParked(const Transaction& transaction) {
 
 void unpark(Transaction& transaction) {
   const auto parked = std::exchange(transaction.fields<Parked>(), {});
-  if (transaction.on_timer == parkingTimeout) transaction.on_timer = parked.own_timer;
+  if (transaction.on_timer == abandon) transaction.on_timer = parked.own_timer;
 }
 
 }  // namespace pal::sipcsta

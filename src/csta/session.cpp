@@ -77,9 +77,6 @@ int refuseEmptyAnswer(Association& assoc, Transaction& transaction) {
 int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&) {
   auto& opening = transaction.fields<Opening>();
   if (std::exchange(opening.done, true)) return 0;
-  if (opening.post_attach_action == nullptr) {
-    return result(assoc, transaction, 0, newAnswer({assoc.getChild("versions")}));
-  }
   const auto parameters = opening.post_attach_parameters;
   if (isDeviceMonitor(transaction)) return opening.post_attach_action(assoc, transaction, parameters);
   return resume(assoc, transaction, opening.post_attach_action, parameters);

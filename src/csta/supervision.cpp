@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <utility>
 
 #include "csta/elements.hpp"
 #include "csta/fields.hpp"
@@ -78,6 +79,25 @@ int reattachWithMonitor(Association& assoc, Transaction& transaction, const Elem
   return reportRestart(assoc, transaction, timeout);
 }
 
+// Closing the session a second time would drop the one that the other monitor is opening.
+bool handledByOtherMonitor(const Association& assoc, const Transaction& monitor, const Loss& loss) {
+  return std::ranges::any_of(assoc.listTransactions(), [&](const Transaction* other) {
+    const auto* fields = other->find<Monitor>();
+    return other != &monitor && fields != nullptr && sameText(fields->last_disc_time, loss.timestamp);
+  });
+}
+
+// Monitors that wait for the same server swap only once between them, or two would never get to the other server.
+void giveUpOnServer(const Association& assoc, Transaction& transaction) {
+  if (std::exchange(transaction.fields<Monitor>().server_given_up, false)) return;
+  swapAltServers(assoc);
+  for (auto* other : assoc.listTransactions()) {
+    if (other != &transaction && other->on_timer == MonitorStartTimeout) {
+      other->fields<Monitor>().server_given_up = true;
+    }
+  }
+}
+
 int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& loss) {
   auto& monitor = transaction.fields<Monitor>();
   stateOf(transaction) = State::MonitorLost;
@@ -87,10 +107,10 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
   }
   if (loss.timestamp) monitor.last_disc_time = loss.timestamp;
 
-  if (loss.from_transport) {
-    close(assoc, transaction);
-  } else {
+  if (!loss.from_transport) {
     closeSession(assoc, transaction);
+  } else if (!handledByOtherMonitor(assoc, transaction, loss)) {
+    close(assoc, transaction);
   }
   const std::string_view name = transaction.reported ? "MonitorLost" : kConnectionError;
   if (monitor.retries == 0) {
@@ -106,8 +126,12 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
 // A call that may well exist is followed on, since its events come again with the next session.
 int failOperation(Association& assoc, Transaction& transaction) {
   if (transaction.reported) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
-  const bool unsent = isParked(transaction) || transaction.fields<Call>().answerCall_pending;
-  if (unsent || listensInVain(transaction)) return giveUp(assoc, transaction, kConnectionError);
+  const auto& call = transaction.fields<Call>();
+  const bool unsent = isParked(transaction) || call.answerCall_pending;
+  if (unsent || call.cancel_pending || listensInVain(transaction)) return giveUp(assoc, transaction, kConnectionError);
+
+  // The answer that would have named the call is lost, so a cancellation would clear whichever call is next heard of.
+  if (placesCall(transaction) && !filledText(transaction.answer, "callID")) transaction.on_cancel = abandon;
   return reportOnce(assoc, transaction, kConnectionError);
 }
 
@@ -116,6 +140,7 @@ int failOperation(Association& assoc, Transaction& transaction) {
 std::optional<Duration> armStartTimeout(const Association& assoc, Transaction& transaction) {
   const auto timeout = requestTimeout(assoc);
   if (timeout) {
+    transaction.fields<Monitor>().server_given_up = false;
     transaction.on_timer = MonitorStartTimeout;
     transaction.restartTimer(*timeout);
   }
@@ -140,7 +165,7 @@ std::optional<Wake> noteMonitorAlive(const Association& assoc, Transaction& tran
 
 int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element&) {
   if (!monitorRuns(transaction)) return 0;
-  swapAltServers(assoc);
+  giveUpOnServer(assoc, transaction);
   return handleLoss(assoc, transaction);
 }
 

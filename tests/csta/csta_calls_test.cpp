@@ -112,6 +112,20 @@ TEST_F(CstaCalls, ACancellationWaitsUntilItCanBeCarriedOut) {
   for (const auto* id : {"opening", "monitoring", "dialling"}) EXPECT_EQ(resultOf(id), "CANCELED") << id;
 }
 
+TEST_F(CstaCalls, CancellingACallThatWasLostUnnamedClearsNoOtherCall) {
+  startMonitor();
+  dial("before");
+  dial("after");
+  cancel("before");
+  loseSession();
+  cancel("after");
+  restoreMonitor("x1");
+  event("DeliveredEvent", connection("connection", "9") + party("alertingDevice", "201"));
+  EXPECT_THAT(takeSent(), Not(Contains("ClearConnection")));
+  EXPECT_EQ(resultOf("before"), "ConnectionError");
+  EXPECT_THAT(live(), ElementsAre("m"));
+}
+
 TEST_F(CstaCalls, ClearingTellsTheCallOnceWhenTheServerDoesNot) {
   startMonitor();
   placeCall();

@@ -82,6 +82,20 @@ TEST_F(CstaMonitor, BacksOffAndSwapsServersUntilOneAnswers) {
   EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorActive", "MonitorRestart"));
 }
 
+TEST_F(CstaMonitor, TwoMonitorsDoNotUndoEachOthersRecovery) {
+  begin(R"("cstaServer2":"spare.pbx")");
+  startMonitor();
+  startMonitor("n", "202", "y1");
+  loseSession(R"("timestamp":"1")");
+  EXPECT_THAT(takeSent(), ElementsAre("INVITE", "INVITE"));
+  EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1));
+
+  for (const auto* first : {"2", "1", "2"}) {
+    advance(41s);
+    EXPECT_EQ(section("server").getChildText("cstaServerFirst"), first);
+  }
+}
+
 TEST_F(CstaMonitor, ALossBeforeTheResultIsOnlyProgress) {
   returns("sipcsta.submit", {-9, -9});
   monitor();
