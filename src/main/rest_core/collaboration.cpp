@@ -25,13 +25,13 @@ int querySessionWithUniqueName(Association& assoc, Transaction& transaction, std
 }
 
 void completeSession(const Element& session) {
-  if (!session.hasChild("meetingId")) session.appendText("meetingId", session.getChildText("meetingDataId"));
-  if (!session.hasChild("sessionKey")) session.appendText("sessionKey", session.getChildText("session"));
+  if (!memberText(session, "meetingId")) session.replaceText("meetingId", memberText(session, "meetingDataId"));
+  if (!memberText(session, "sessionKey")) session.replaceText("sessionKey", memberText(session, "session"));
   if (containsAnyOf(session.getChildText("created"), "123456789")) replaceModifiedMillis(session, "created");
 }
 
 void adoptWebSession(Association& assoc, const Element& session) {
-  const auto id = session.getChildText("jSessionId");
+  const auto id = memberText(session, "jSessionId");
   if (!id || getHttpCookieValue(assoc, kSessionCookie)) return;
   assoc.warn("taking the ", kSessionCookie, " cookie from the conference session");
   storeHttpCookie(assoc, kSessionCookie, *id);
@@ -40,7 +40,7 @@ void adoptWebSession(Association& assoc, const Element& session) {
 }  // namespace
 
 Text webSessionId(const Association& assoc, TextView session_key) {
-  return firstPresent(getConferenceSession(assoc, session_key).getChildText("jSessionId"),
+  return firstPresent(memberText(getConferenceSession(assoc, session_key), "jSessionId"),
                       getHttpCookieValue(assoc, kSessionCookie));
 }
 
@@ -102,9 +102,10 @@ int queryConferenceSessionResponse(Association& assoc, Transaction& transaction,
 }
 
 void storeConferenceSession(Association& assoc, const Element& session, TextView meeting_token) {
-  const auto id = session.getChildText("meetingDataId");
+  const auto id = memberText(session, "meetingDataId");
   if (!id) return;
   const auto entry = session.cloneElement(concat('m', id));
+  if (!memberText(entry, "meetingToken")) entry.removeChild("meetingToken");  // A null would hide the query's.
   entry.appendText("meetingToken", meeting_token);
 
   if (const auto store = assoc.getChild(kSessionStore)) {
@@ -121,14 +122,14 @@ Element getConferenceSession(const Association& assoc, TextView name) {
   if (auto entry = store.getChild(concat('m', name))) return entry;
   for (const auto& entry : store.children()) {
     for (const auto* key : {"meetingToken", "meetingDataId", "sessionKey"}) {
-      if (sameText(entry.getChildText(key), name)) return entry;
+      if (sameText(memberText(entry, key), name)) return entry;
     }
   }
   return {};
 }
 
 Text getConferenceSessionKey(const Association& assoc, TextView name) {
-  return getConferenceSession(assoc, name).getChildText("sessionKey");
+  return memberText(getConferenceSession(assoc, name), "sessionKey");
 }
 
 }  // namespace pal::velmor_ostrel

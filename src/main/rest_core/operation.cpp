@@ -31,6 +31,7 @@ int sendPlain(Association& assoc, Transaction& transaction, const Element& reque
 }
 
 Element unlessNull(const Element& member) { return member.jsonKind() == JsonKind::Null ? Element() : member; }
+Text memberText(const Element& record, std::string_view name) { return unlessNull(record.getChild(name)).getText(); }
 Element payloadOf(const Element& response) { return unlessNull(response.getChild("result")); }
 
 bool succeeded(const Element& response) { return response.getChildText("resultCode") == kSuccess; }
@@ -41,7 +42,7 @@ Element successfulResult(const Element& response) {
 }
 
 Text refusalOf(const Element& response) {
-  return succeeded(response) || isPartial(response) ? std::nullopt : response.getChildText("resultCode");
+  return succeeded(response) || isPartial(response) ? std::nullopt : memberText(response, "resultCode");
 }
 
 Text bareRefusalOf(const Element& response) { return payloadOf(response) ? std::nullopt : refusalOf(response); }
@@ -49,7 +50,7 @@ Text bareRefusalOf(const Element& response) { return payloadOf(response) ? std::
 std::string failureOf(const Element& response) { return refusalOf(response).value_or(std::string(kEmptyResponse)); }
 
 std::string resultCodeOf(const Element& response) {
-  return response.getChildText("resultCode").value_or(std::string(kEmptyResponse));
+  return memberText(response, "resultCode").value_or(std::string(kEmptyResponse));
 }
 
 int answerChange(Association& assoc, Transaction& transaction, const Element& response) {

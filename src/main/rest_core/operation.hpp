@@ -24,6 +24,9 @@ int sendPlain(Association& assoc, Transaction& transaction, const Element& reque
 /// Absent for a JSON null.
 Element unlessNull(const Element& member);
 
+/// The text of a member of the server's record. Nothing for a null, which would read as an empty text.
+Text memberText(const Element& record, std::string_view name);
+
 /// The answer's `result`, unless that is null.
 Element payloadOf(const Element& response);
 

@@ -16,7 +16,7 @@ struct ConferenceQuery {
 };
 
 Element answerFrom(const Element& response) {
-  return firstPresent(response.getChild("result").cloneElement("answer"), newAnswer());
+  return firstPresent(payloadOf(response).cloneElement("answer"), newAnswer());
 }
 
 int queryConferenceResponse(Association& assoc, Transaction& transaction, const Element& response) {
@@ -24,7 +24,7 @@ int queryConferenceResponse(Association& assoc, Transaction& transaction, const 
   const auto answer = answerFrom(response);
   const auto meeting = reformatMeetingData(assoc, answer.getChild("meetingData"));
   if (isSetTime(answer.getChildText("created"))) replaceModifiedMillis(answer, "created");
-  answer.appendChildrenOf(firstPresent(known_session, getConferenceSession(assoc, meeting.getChildText("id"))));
+  answer.appendChildrenOf(firstPresent(known_session, getConferenceSession(assoc, memberText(meeting, "id"))));
   answer.replaceText("sessionKey", key);
   return passOnMeeting(assoc, transaction, meeting, answer);
 }
@@ -36,12 +36,11 @@ int queryConferenceWithSession(Association& assoc, Transaction& transaction, con
 
 int getConferenceVideoChnlsResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto answer = answerFrom(response);
-  if (response.hasChild("result")) answer.appendChild(formatSfuVideoSources(answer.getChild("sfuVideoSources")));
+  if (payloadOf(response)) answer.appendChild(formatSfuVideoSources(answer.getChild("sfuVideoSources")));
   return result(assoc, transaction, 0, answer);
 }
 
 int createConferenceChatResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (const auto refusal = refusalOf(response)) return result(assoc, transaction, *refusal);
   const auto answer = answerFrom(response);
   reformatMeetingData(assoc, answer.getChild("meetingData"));
   return result(assoc, transaction, 0, answer);
@@ -67,7 +66,8 @@ int getConferenceVideoChannels(Association& assoc, Transaction& transaction, con
 
 int createConferenceChat(Association& assoc, Transaction& transaction, const Element& parameters) {
   const auto path = Path("collaboration/chat").query("roomId", parameters.getChildText("chatRoomId"));
-  return sendToConference(assoc, transaction, parameters, Method::Post, path, createConferenceChatResponse);
+  return sendToConference(assoc, transaction, parameters, Method::Post, path,
+                          unlessRefused<createConferenceChatResponse>);
 }
 
 int deleteConference(Association& assoc, Transaction& transaction, const Element& parameters) {

@@ -2,6 +2,7 @@
 
 #include "main/rest_core/collaboration.hpp"
 #include "main/rest_core/credentials.hpp"
+#include "main/rest_core/operation.hpp"
 #include "rest/conferences/conference.hpp"
 #include "rest/conferences/conference_events.hpp"
 #include "rest/meetings/meeting_queries.hpp"
@@ -28,11 +29,11 @@ MonitoredConference identifyConference(const Association& assoc, const Element& 
   auto id = parameters.getChildText("meetingId");
   auto key = parameters.getChildText("sessionKey");
   const auto token = parameters.getChildText("meetingToken");
-  if (!id) id = getConferenceSession(assoc, key).getChildText("meetingDataId");
+  if (!id) id = memberText(getConferenceSession(assoc, key), "meetingDataId");
   if (!id) {
     const auto session = getConferenceSession(assoc, token);
-    id = session.getChildText("meetingDataId");
-    if (!key) key = session.getChildText("sessionKey");
+    id = memberText(session, "meetingDataId");
+    if (!key) key = memberText(session, "sessionKey");
   }
   return {id, token, key};
 }

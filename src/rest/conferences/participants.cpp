@@ -17,7 +17,7 @@ bool shares(const Element& participant, std::string_view picture) {
 }
 
 void addFlagIfAbsent(const Element& participant, std::string_view name, bool value) {
-  if (!participant.hasChild(name)) participant.appendText(name, booleanText(value));
+  if (!memberText(participant, name)) participant.replaceText(name, booleanText(value));
 }
 
 int queryConferencePartiResponse(Association& assoc, Transaction& transaction, const Element& response) {
@@ -36,10 +36,13 @@ int queryParticipantsWithSession(Association& assoc, Transaction& transaction, c
 }
 
 int readConferencePictureResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto answer = renamed(response.removeChild("result"), "answer");
+  const auto answer = payloadOf(response).cloneElement("answer");
   if (!answer) return result(assoc, transaction, 0, newAnswer());
-  if (!answer.hasChild("pictureData")) renamed(answer.getChild("picture"), "pictureData");
-  if (!answer.hasChild("pictureType")) answer.appendText("pictureType", "JPEG");
+  if (const auto picture = answer.getChild("picture"); picture && !memberText(answer, "pictureData")) {
+    answer.removeChild("pictureData");
+    picture.setName("pictureData");
+  }
+  if (!memberText(answer, "pictureType")) answer.replaceText("pictureType", "JPEG");
   return result(assoc, transaction, 0, answer);
 }
 
@@ -118,7 +121,7 @@ int withdrawRequestForAttention(Association& assoc, Transaction& transaction, co
 
 Element reformatConfParticipant(const Element& participant) {
   participant.setName("participant");
-  participant.replaceText("participantId", participant.getChildText("id"));
+  participant.replaceText("participantId", memberText(participant, "id"));
   addFlagIfAbsent(participant, "muted", isMuted(participant));
   addFlagIfAbsent(participant, "sharingVideo", shares(participant, "VIDEO"));
   addFlagIfAbsent(participant, "sharingScreen", shares(participant, "SCREEN"));

@@ -63,7 +63,7 @@ Text passphraseFor(const Element& meeting, std::string_view token) {
 int querySessionWithMeeting(Association& assoc, Transaction& transaction, const Element& meeting) {
   assoc.debug("querySessionWithMeeting");
   if (!meeting) return result(assoc, transaction, kNoSuchMeeting);
-  const auto token = meeting.getChildText("meetingToken");
+  const auto token = memberText(meeting, "meetingToken");
   if (!token) return result(assoc, transaction, "ENOENT: No meeting token");
   return querySessionWithToken(assoc, transaction, *token, passphraseFor(meeting, *token));
 }
@@ -75,7 +75,7 @@ int querySessionWithMeetingId(Association& assoc, Transaction& transaction, std:
 
 // The session goes through the answer stage a second time, so that it is stored with its destination.
 int addDestToCollabSession(Association& assoc, Transaction& transaction, const Element& session) {
-  const auto destination = session.getChildText("sipCredentials", "destination");
+  const auto destination = memberText(session.getChild("sipCredentials"), "destination");
   if (!destination) return result(assoc, transaction, "ENOENT: No dialinUri for meeting", newAnswer());
   const auto completed = session.cloneElement("result");
   replace_uri_and_number(assoc, completed, "destination", velmor_ostrel::to_canonical(assoc, destination));
@@ -130,7 +130,7 @@ int requireConferenceSession(Association& assoc, Transaction& transaction, const
 }
 
 Text resolvedSessionKey(const Transaction& transaction, const Element& session) {
-  return firstPresent(session, transaction.parameters).getChildText("sessionKey");
+  return memberText(firstPresent(session, transaction.parameters), "sessionKey");
 }
 
 int sendToConference(Association& assoc, Transaction& transaction, const Element& parameters, Method method,

@@ -1,5 +1,6 @@
 #include "rest/conferences/video_tracks.hpp"
 
+#include "main/rest_core/operation.hpp"
 #include "rest/meetings/decimal.hpp"
 
 namespace pal::velmor_ostrel {
@@ -9,19 +10,24 @@ namespace {
 Element withClientIds(const Element& track) {
   const auto track_id = track.getChildText("track_id");
   if (isDigits(track_id)) track.replaceText("mediaId", addToDecimal(*track_id, 1));
-  track.replaceText("participantId", track.getChildText("source"));
+  track.replaceText("participantId", memberText(track, "source"));
   return track;
+}
+
+// The first word of the form key=value. Absent without one.
+Element pairIn(std::string_view piece) {
+  while (!piece.empty()) {
+    const auto word = takeWord(piece);
+    const auto key = before(word, "=");
+    const auto value = after(word, "=").value_or("");
+    if (!key.empty() && !value.empty()) return newElement(key, value);
+  }
+  return {};
 }
 
 Element parseTrack(std::string_view text) {
   auto track = newElement("videoTrack");
-  const auto words = replaceAll(text, ",", " ");
-  for (std::string_view rest = words; !rest.empty();) {
-    const auto pair = takeWord(rest);
-    const auto key = before(pair, "=");
-    const auto value = after(pair, "=");
-    if (!key.empty() && nonEmpty(value)) track.replaceText(key, value);
-  }
+  for (TextView rest = text; rest; rest = after(*rest, ",")) track.replaceChild(pairIn(before(*rest, ",")));
   return track;
 }
 

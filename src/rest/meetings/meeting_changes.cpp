@@ -47,6 +47,7 @@ Text timeParameter(const Element& parameters, std::string_view name) {
   return firstPresent(parameters.getChildText(concat(name, "Time")), parameters.getChildText(name));
 }
 
+// The plan that the server holds is not known before the first request, so only the given one can excuse an end.
 bool hasUnsendableTime(const Element& parameters) {
   return isUnsendableTime(timeParameter(parameters, "start")) ||
          (!isPermanent(parameters) && isUnsendableTime(timeParameter(parameters, "end")));
@@ -78,34 +79,30 @@ void changeMember(const Association& assoc, const Element& meeting, const Change
   }
 }
 
-int modifyMeetingResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (const auto refusal = refusalOf(response)) return result(assoc, transaction, *refusal);
+int modifyMeetingResponse(Association& assoc, Transaction& transaction, const Element&) {
   return rereadMeeting(assoc, transaction, meetingIdOf(transaction));
 }
 
 // The server takes a change only as the whole object.
 int modifyMeeting2(Association& assoc, Transaction& transaction, const Element& response) {
-  if (const auto refusal = refusalOf(response)) return result(assoc, transaction, *refusal);
-  Element found;
+  Element meeting;
   for (const auto& candidate : takeRecords(response)) {
-    if (sameText(candidate.getChildText("id"), meetingIdOf(transaction))) found = candidate;
+    if (sameText(candidate.getChildText("id"), meetingIdOf(transaction))) meeting = candidate;
   }
-  if (!found) return result(assoc, transaction, kNoSuchMeeting);
+  if (!meeting) return result(assoc, transaction, kNoSuchMeeting);
 
-  const auto request = rest_request(assoc, Method::Put, Path("meeting/change"));
-  const auto meeting = request.appendChild(renamed(found, "data"));
   for (const auto& member : kChangeableMembers) changeMember(assoc, meeting, member, transaction.parameters);
   if (isPermanent(meeting)) {
     removeMember(assoc, meeting, "end");
     removeMember(assoc, meeting, "endTime");
   }
-  return send(assoc, transaction, request, modifyMeetingResponse);
+  const auto request = rest_request(assoc, Method::Put, Path("meeting/change"), meeting);
+  return send(assoc, transaction, request, unlessRefused<modifyMeetingResponse>);
 }
 
-int modifyMeeting1(Association& assoc, Transaction& transaction, const Element& reset_response) {
-  if (const auto refusal = refusalOf(reset_response)) return result(assoc, transaction, *refusal);
+int modifyMeeting1(Association& assoc, Transaction& transaction, const Element&) {
   const auto request = rest_request(assoc, Method::Get, meetingPath(meetingIdOf(transaction)));
-  return send(assoc, transaction, request, modifyMeeting2);
+  return send(assoc, transaction, request, unlessRefused<modifyMeeting2>);
 }
 
 }  // namespace
@@ -124,7 +121,7 @@ int modifyMeeting(Association& assoc, Transaction& transaction, const Element& p
   }
   if (!resets) return modifyMeeting1(assoc, transaction, {});
   return send(assoc, transaction, rest_request(assoc, Method::Put, reset),
-              asksForMoreThanResets(parameters) ? modifyMeeting1 : modifyMeetingResponse);
+              asksForMoreThanResets(parameters) ? unlessRefused<modifyMeeting1> : unlessRefused<modifyMeetingResponse>);
 }
 
 int deleteMeeting(Association& assoc, Transaction& transaction, const Element& parameters) {
@@ -154,8 +151,7 @@ Element addMemberRequest(const Association& assoc, TextView meeting_id, const El
 }
 
 int rereadMeeting(Association& assoc, Transaction& transaction, TextView meeting_id) {
-  transaction.on_response = queryMeetingResponse;
-  const int code = submit_authenticated(assoc, transaction, rest_request(assoc, Method::Get, meetingPath(meeting_id)));
+  const int code = requestResource(assoc, transaction, meetingPath(meeting_id), queryMeetingResponse);
   return code < 0 ? result(assoc, transaction, 0, transaction.answer) : code;
 }
 

@@ -22,11 +22,6 @@ Element memberRequest(const Association& assoc, TextView meeting_id) {
   return rest_request(assoc, Method::Get, meetingPath(meeting_id).fixed("member"));
 }
 
-Element withMembers(const Element& list, const Element& response) {
-  for (const auto& member : takeRecords(response)) list.appendChild(renamed(member, "participant"));
-  return list;
-}
-
 // False when there is no such meeting, or its request did not go out.
 bool queryMeeting2(Association& assoc, Transaction& transaction, const Element& meeting) {
   const auto id = meeting.getChildText("meetingId");
@@ -43,19 +38,20 @@ void adoptOwnMembership(const Association& assoc, const Element& meeting) {
   const auto own_id = assoc.getChildText("user", "id");
   Element own;
   for (const auto& member : meeting.getChild("participants").children()) {
-    if (sameText(member.getChildText("userId"), own_id)) own = member;
+    if (sameText(memberText(member, "userId"), own_id)) own = member;
   }
-  if (own.hasChild("token")) assoc.debug("queryMeetingResponse2: found a token of the user");
-  meeting.replaceText("meetingToken", own.getChildText("token"));
-  meeting.replaceText("meetingUrl", own.getChildText("userUrl"));
+  const auto token = memberText(own, "token");
+  if (token) assoc.debug("queryMeetingResponse2: found a token of the user");
+  meeting.replaceText("meetingToken", token);
+  meeting.replaceText("meetingUrl", memberText(own, "userUrl"));
 }
 
 // Takes HTTP errors too: a meeting whose members cannot be read does not fail the query.
 int queryMeetingResponse2(Association& assoc, Transaction& transaction, const Element& response) {
   const auto meeting = std::exchange(transaction.fields<MemberWalk>().awaited, {});
   if (!meeting) return 0;
-  if (response.hasChild("result")) {
-    meeting.replaceChild(withMembers(newElement("participants"), response));
+  if (payloadOf(response)) {
+    meeting.replaceChild(renamed(recordsAnswer(response, "participant"), "participants"));
     adoptOwnMembership(assoc, meeting);
   }
   if (queryMeeting2(assoc, transaction, meeting.getNextChild())) return 0;
@@ -73,13 +69,13 @@ bool startMemberWalk(Association& assoc, Transaction& transaction) {
 int queryUserMeetingsResponse(Association& assoc, Transaction& transaction, const Element& response) {
   transaction.answer = newAnswer();
   for (const auto& entry : takeItems(response.getChild("result"))) {
-    if (entry.hasChild("id")) transaction.answer.appendChild(reformatMeetingData(assoc, renamed(entry, "meeting")));
+    if (memberText(entry, "id")) transaction.answer.appendChild(reformatMeetingData(assoc, renamed(entry, "meeting")));
   }
   return startMemberWalk(assoc, transaction) ? 0 : result(assoc, transaction, 0, transaction.answer);
 }
 
 int queryMeetingParticipantsResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  return result(assoc, transaction, 0, withMembers(newAnswer(), response));
+  return result(assoc, transaction, 0, recordsAnswer(response, "participant"));
 }
 
 }  // namespace
@@ -100,7 +96,7 @@ int queryMeetingParticipants(Association& assoc, Transaction& transaction, const
 
 int queryMeetingResponse(Association& assoc, Transaction& transaction, const Element& response) {
   if (!transaction.answer) transaction.answer = newAnswer();
-  const auto meeting = reformatMeetingData(assoc, response.getChild("result").cloneElement("meeting"));
+  const auto meeting = reformatMeetingData(assoc, payloadOf(response).cloneElement("meeting"));
   transaction.answer.replaceChild(meeting);
   return startMemberWalk(assoc, transaction) ? 0 : passOnMeeting(assoc, transaction, meeting, transaction.answer);
 }

@@ -1,6 +1,7 @@
 #include "rest/meetings/meeting_record.hpp"
 
 #include "main/dialling/party.hpp"
+#include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_numbers.hpp"
 #include "main/rest_core/server_time.hpp"
 
@@ -8,7 +9,7 @@ namespace pal::velmor_ostrel {
 namespace {
 
 void convertTime(const Element& meeting, std::string_view name, std::string_view preferred_source) {
-  const auto time = firstPresent(meeting.getChildText(preferred_source), meeting.getChildText(name));
+  const auto time = firstPresent(memberText(meeting, preferred_source), meeting.getChildText(name));
   if (!isSetTime(time)) return;
   meeting.replaceText(name, time);
   replaceModifiedMillis(meeting, name);
@@ -20,9 +21,9 @@ void addDialInNumbers(const Association& assoc, const Element& meeting) {
   for (const auto& entry : meeting.getChild("phoneNumberList").children()) {
     if (!entry.hasChild("type")) continue;
     entry.setName("phoneNumber");
-    if (entry.getChildText("type") == "INTERNAL" && entry.hasChild("internal")) {
-      internal = entry.getChildText("internal");
-    } else if (const auto e164 = entry.getChildText("e164")) {
+    if (const auto extension = memberText(entry, "internal"); extension && entry.getChildText("type") == "INTERNAL") {
+      internal = extension;
+    } else if (const auto e164 = memberText(entry, "e164")) {
       external = "+" + *e164;
     }
   }
@@ -36,9 +37,9 @@ Path meetingPath(TextView meeting_id) { return Path("meeting").segment(meeting_i
 
 Element reformatMeetingData(const Association& assoc, const Element& meeting) {
   if (!meeting) return meeting;
-  meeting.replaceText("meetingId", meeting.getChildText("id"));
-  meeting.replaceText("meetingToken", firstPresent(meeting.getChildText("ownToken"), meeting.getChildText("adminToken"),
-                                                   meeting.getChildText("userToken")));
+  meeting.replaceText("meetingId", memberText(meeting, "id"));
+  meeting.replaceText("meetingToken", firstPresent(memberText(meeting, "ownToken"), memberText(meeting, "adminToken"),
+                                                   memberText(meeting, "userToken")));
   convertTime(meeting, "start", "startTime");
   convertTime(meeting, "end", "endTime");
   for (const auto* name : {"lastUsage", "recordLastModified"}) {

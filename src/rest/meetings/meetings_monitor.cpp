@@ -1,6 +1,7 @@
 #include "rest/meetings/meetings_monitor.hpp"
 
 #include "main/rest_core/collaboration.hpp"
+#include "main/rest_core/operation.hpp"
 #include "rest/meetings/meeting_record.hpp"
 #include "rest/monitor_support.hpp"
 #include "rest/reload_request.hpp"
@@ -53,7 +54,7 @@ Element getMeetingFilterInstance(Association& assoc) {
 int onMeetingEvent(Association& assoc, Transaction& monitor, const Element&, const Element& event) {
   const auto name = reportNameOf(event);
   reportEvent(assoc, monitor, name, event.cloneElement("information"));
-  if (name == kMeetingEnded) getConferenceSession(assoc, event.getChildText("meetingId")).removeChild("sessionKey");
+  if (name == kMeetingEnded) getConferenceSession(assoc, memberText(event, "meetingId")).removeChild("sessionKey");
   return 0;
 }
 

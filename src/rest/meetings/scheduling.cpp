@@ -33,7 +33,9 @@ Plan planOf(const Association& assoc, const Element& parameters) {
   return plan;
 }
 
-Element numberIfPresent(std::string_view name, TextView text) { return text ? newJsonInteger(name, *text) : Element(); }
+Element numberIfFilled(std::string_view name, TextView text) {
+  return nonEmpty(text) ? newJsonInteger(name, *text) : Element();
+}
 
 Element stringIfFilled(std::string_view name, TextView text) {
   return nonEmpty(text) ? newJsonString(name, *text) : Element();
@@ -46,12 +48,12 @@ Element newMeetingBody(const Association& assoc, const Element& parameters) {
   return newJsonObject("data", {
                                    newJsonString("meetingType", given("meetingType").value_or("TEAM")),
                                    newJsonString("planType", plan.type),
-                                   numberIfPresent("userId", assoc.getChildText("user", "id")),
-                                   numberIfPresent("siteId", assoc.getChildText("domain", "id")),
+                                   numberIfFilled("userId", assoc.getChildText("user", "id")),
+                                   numberIfFilled("siteId", assoc.getChildText("domain", "id")),
                                    stringIfFilled("name", firstPresent(given("name"), given("uniqueName"))),
                                    stringIfFilled("uniqueName", given("uniqueName")),
                                    newJsonInteger("start", plan.start),
-                                   numberIfPresent("end", plan.end),
+                                   numberIfFilled("end", plan.end),
                                    newJsonBoolean("videoMode", startsTrue(given("videoMode").value_or("true"))),
                                    newJsonString("noAdminMode", "TALK"),
                                    newJsonBoolean("dialIn", true),
@@ -72,14 +74,13 @@ Text meetingIdIn(std::string_view location) {
   return isDigits(id) ? Text(id) : std::nullopt;
 }
 
-int nextMeetingParticipant(Association& assoc, Transaction& transaction, const Element& response) {
-  if (const auto refusal = refusalOf(response)) return result(assoc, transaction, *refusal);
+int nextMeetingParticipant(Association& assoc, Transaction& transaction, const Element&) {
   auto& [meeting_id, next] = transaction.fields<Scheduling>();
   while (next && !next.hasChild("userId")) next = next.getNextChild();
   if (!next) return rereadMeeting(assoc, transaction, meeting_id);
 
   const auto member = std::exchange(next, next.getNextChild());
-  transaction.on_response = nextMeetingParticipant;
+  transaction.on_response = unlessRefused<nextMeetingParticipant>;
   const int code = submit_authenticated(assoc, transaction, addMemberRequest(assoc, meeting_id, member));
   if (code < 0) result(assoc, transaction, "PARTICIPANTS_NOT_ADDED", transaction.answer);
   return code;
@@ -87,10 +88,10 @@ int nextMeetingParticipant(Association& assoc, Transaction& transaction, const E
 
 int scheduleMeetingResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto id = meetingIdIn(response.getChild("serverLocation").textView());
-  if (!id) return answerChangeWithEmptyAnswer(assoc, transaction, response);
+  if (!id) return result(assoc, transaction, 0, newAnswer());
   transaction.answer = newAnswer({newElement("meetingId", *id)});
   transaction.fields<Scheduling>() = {id, transaction.parameters.getChild("participants").getFirstChild()};
-  return nextMeetingParticipant(assoc, transaction, response);
+  return nextMeetingParticipant(assoc, transaction, {});
 }
 
 }  // namespace
@@ -100,9 +101,9 @@ int scheduleMeeting(Association& assoc, Transaction& transaction, const Element&
     return result(assoc, transaction, kMandatoryParameterMissing);
   }
   transaction.parameters = parameters;
-  const auto request = rest_request(assoc, Method::Post, Path("meeting/createMeeting"));
-  request.appendChild(newMeetingBody(assoc, parameters));
-  return send(assoc, transaction, request, scheduleMeetingResponse);
+  const auto request =
+      rest_request(assoc, Method::Post, Path("meeting/createMeeting"), newMeetingBody(assoc, parameters));
+  return send(assoc, transaction, request, unlessRefused<scheduleMeetingResponse>);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -70,6 +70,7 @@ TEST_F(ConferenceControlTest, BadParametersSendNothing) {
 TEST_F(ConferenceControlTest, ParticipantsTellWhatTheySend) {
   const std::pair<const char*, const char*> cases[] = {
       {R"("audioInfo":"MUTED")", "true false false"},
+      {R"("audioInfo":"MUTED","muted":null)", "true false false"},
       {R"("audioInfo":"CONNECTED","audioBlocked":true,"videoInfo":"VIDEO")", "true true false"},
       {R"("audioInfo":"MUTED","muted":"no")", "no false false"},
       {R"("videoInfo":"SCREEN","videoInfo2":"VIDEO")", "false true true"},
@@ -96,10 +97,12 @@ TEST_F(ConferenceControlTest, NamesAndPictures) {
   EXPECT_THAT(lastRequest().body, IsJson(R"({"name":"12","pictureData":"AAAA"})"));
   succeed();
 
-  control("readConferenceParticipantPicture", R"("participantId":"p1","userId":"5")");
-  EXPECT_EQ(lastRequest().line, "GET collaboration/user/5/picture");
-  succeed(R"({"picture":"AAAA"})");
-  EXPECT_THAT(answerOf("c"), Is(R"({"pictureData":"AAAA","pictureType":"JPEG"})"));
+  for (const auto* record : {R"({"picture":"AAAA"})", R"({"picture":"AAAA","pictureData":null,"pictureType":null})"}) {
+    control("readConferenceParticipantPicture", R"("participantId":"p1","userId":"5")");
+    EXPECT_EQ(lastRequest().line, "GET collaboration/user/5/picture");
+    succeed(record);
+    EXPECT_THAT(answerOf("c"), Is(R"({"pictureData":"AAAA","pictureType":"JPEG"})"));
+  }
 
   constexpr auto kComplete = R"({"picture":"url","pictureData":"AAAA","pictureType":"PNG"})";
   control("readConferenceParticipantPicture", R"("participantId":"p1")");

@@ -76,7 +76,7 @@ TEST_F(ConferenceMonitorTest, EventsBecomeReports) {
               Is(R"({"meetingId":7,"participantId":"p1","mode":"AUTO",
                      "videoTracks":{"videoTrack":{"track_id":3,"mediaId":4}},"stack":"REST"})"));
   EXPECT_THAT(reportFor(R"({"name":"MEETING_ACTIVE_VIDEO_EVENT",
-                            "sfuVideoSources":"track_id=0,source=p0, source=p1;;junk,=x,y=,track_id=9;"})"),
+                            "sfuVideoSources":"track_id=0,source=p0, source=p1 a=b;;junk,=x,y=,track_id=9;"})"),
               Is(R"({"meetingId":"","participantId":"","videoTracks":{"videoTrack":[
                      {"track_id":0,"source":"p1","mediaId":1,"participantId":"p1"},{"track_id":9,"mediaId":10}]},
                      "stack":"REST"})"));

@@ -53,7 +53,8 @@ TEST_F(ConferenceSessionTest, AMeetingIdLeadsToTheTokenAndItsPassphrase) {
   }
 
   for (const auto& [body, code] :
-       {std::pair("{}", "ENOENT: No such meeting"), std::pair(R"({"result":{"id":7}})", "ENOENT: No meeting token")}) {
+       {std::pair("{}", "ENOENT: No such meeting"), std::pair(R"({"result":null})", "ENOENT: No such meeting"),
+        std::pair(R"({"result":{"id":7,"ownToken":null}})", "ENOENT: No meeting token")}) {
     call("q", "queryConferenceSession", R"({"meetingId":"7"})");
     respond(body);
     EXPECT_EQ(resultOf("q"), code);
@@ -68,7 +69,7 @@ TEST_F(ConferenceSessionTest, AGuestsSessionGetsItsDestination) {
   EXPECT_THAT(section("collabMeetings").getChild("m7"), Has(kTriple));
 
   call("q", "queryConference", R"({"meetingUniqueName":"weekly"})");
-  succeed(R"({"meetingDataId":8,"session":"SECRET-key"})");
+  succeed(R"({"meetingDataId":8,"session":"SECRET-key","sipCredentials":{"destination":null}})");
   EXPECT_EQ(resultOf("q"), "ENOENT: No dialinUri for meeting");
 }
 
@@ -104,6 +105,20 @@ TEST_F(ConferenceSessionTest, WithoutASessionQueriesAreEmptyAndActionsFail) {
   call("q", "inviteToConferenceCall", R"({"meetingToken":"SECRET","userId":"5"})");
   respond(R"({"resultCode":"WRONG_PIN"})");
   EXPECT_EQ(resultOf("q"), "WRONG_PIN");
+}
+
+TEST_F(ConferenceSessionTest, ANullMemberOfASessionIsNoKey) {
+  constexpr auto kInvitation = R"({"meetingToken":"SECRET-token","userId":"5"})";
+  call("i", "inviteToConferenceCall", kInvitation);
+  succeed(R"({"meetingDataId":null,"session":null})");
+  EXPECT_EQ(resultOf("i"), kMandatoryParameterMissing);
+  EXPECT_FALSE(section("collabMeetings"));
+
+  call("asked", "inviteToConferenceCall", kInvitation);
+  succeed(R"({"meetingDataId":7,"sessionKey":null,"session":"SECRET-key","jSessionId":null,"meetingToken":null})");
+  call("stored", "inviteToConferenceCall", kInvitation);
+  EXPECT_EQ(lastRequest().line, "PUT collaboration/startCall?userId=5");
+  EXPECT_THAT(lastRequest().headers, Contains(kKeyHeader));
 }
 
 TEST_F(ConferenceSessionTest, TheConferenceRecordIsJoinedWithItsSession) {

@@ -54,6 +54,17 @@ TEST_F(MeetingsTest, AMemberWithoutUserIdIsNotAUserWithoutId) {
   EXPECT_THAT(childNames(answerOf("q").getChild("meeting")), ElementsAre("id", "meetingId", "participants"));
 }
 
+TEST_F(MeetingsTest, ANullMemberHidesNoValue) {
+  call("q", "queryMeetings", R"({"withParticipants":"true"})");
+  succeed(R"([{"id":null},{"id":1,"ownToken":null,"userToken":"SECRET-u","startTime":null,"start":1700000000000,
+               "phoneNumberList":[{"type":"INTERNAL","internal":null,"e164":"4930555000"},{"type":"X","e164":null}]}])");
+  succeed(R"([{"id":10,"userId":42,"token":null,"userUrl":null}])");
+  const auto meeting = answerOf("q").getChild("meeting");
+  EXPECT_THAT(meeting, Has(R"({"meetingId":1,"meetingToken":"SECRET-u","startMillis":1700000000000,
+                               "externalDialInNumber":"+4930555000"})"));
+  EXPECT_FALSE(meeting.hasChild("meetingUrl"));
+}
+
 TEST_F(MeetingsTest, AMemberRequestThatCannotBeSentEndsTheWalk) {
   call("q", "queryMeetings", R"({"withParticipants":"true"})");
   returns("velmor_ostrel.submit", {0, -1});
@@ -81,7 +92,7 @@ TEST_F(MeetingsTest, SchedulingCreatesAddsMembersAndReadsBack) {
       "groupName":"g"})"));
   created();
   succeed();
-  respond("{}");
+  respond(R"({"resultCode":null})");
   succeed(R"({"id":77})");
   EXPECT_THAT(takeRequests(), ElementsAre("POST meeting/createMeeting", "PUT meeting/77/add/5/USER",
                                           "PUT meeting/77/add/6/ADMIN", "GET meeting/77"));
@@ -116,7 +127,7 @@ TEST_F(MeetingsTest, PlanAndTimesOfANewMeeting) {
 TEST_F(MeetingsTest, SchedulingThatBreaksOff) {
   constexpr auto kWithMember = R"({"participants":{"p":{"userId":"5"}}})";
   call("s", "scheduleMeeting", kWithMember);
-  respond(R"({"resultCode":"NAME_IN_USE"})");
+  respond(R"({"resultCode":"NAME_IN_USE","serverLocation":"https://pbx.example/meeting/76"})");
   EXPECT_EQ(resultOf("s"), "NAME_IN_USE");
 
   call("s", "scheduleMeeting", kWithMember);
