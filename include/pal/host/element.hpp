@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -87,8 +88,8 @@ class Element {
   /// The child that follows this one in its parent.
   Element getNextChild() const;
 
-  /// For range-for: all children, or those of one name. The loop may remove or replace the child it is at, and
-  /// meets the children that it appends.
+  /// For range-for and std::ranges: all children, or those of one name. The loop may remove or replace the child it is
+  /// at, and meets the children that it appends.
   Children children() const;
   Children children(std::string_view name) const;
 
@@ -139,8 +140,12 @@ class Element::Children {
 
   class Iterator {
    public:
+    using value_type = Element;
+    using difference_type = std::ptrdiff_t;
+
     const Element& operator*() const { return current_; }
     Iterator& operator++();
+    void operator++(int) { ++*this; }
     bool operator==(End) const { return !current_; }
 
    private:

@@ -1,5 +1,6 @@
 #include "voip/media/zrtp.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "main/core/stacks.hpp"
@@ -34,17 +35,17 @@ Element applyRequest(const Association& assoc, const Element& parameters, std::s
 }
 
 bool zRecordDiffers(const Association& assoc, const Element& stored, const Element& reported) {
-  for (const auto& member : reported.children()) {
-    if (stored.getChildText(member.getName()) == member.getText()) continue;
-    assoc.debug("zRecordDiffers: new or changed member ", member.getName());
-    return true;
-  }
-  for (const auto& member : stored.children()) {
-    if (reported.hasChild(member.getName())) continue;
-    assoc.debug("zRecordDiffers: missing member ", member.getName());
-    return true;
-  }
-  return false;
+  const auto isNewOrChanged = [&](const Element& member) {
+    const bool differs = stored.getChildText(member.getName()) != member.getText();
+    if (differs) assoc.debug("zRecordDiffers: new or changed member ", member.getName());
+    return differs;
+  };
+  const auto isMissing = [&](const Element& member) {
+    const bool missing = !reported.hasChild(member.getName());
+    if (missing) assoc.debug("zRecordDiffers: missing member ", member.getName());
+    return missing;
+  };
+  return std::ranges::any_of(reported.children(), isNewOrChanged) || std::ranges::any_of(stored.children(), isMissing);
 }
 
 std::vector<Element> recordsOf(const Element& list) {

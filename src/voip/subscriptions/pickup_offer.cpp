@@ -19,15 +19,11 @@ bool isEarlyIncoming(const Element& dialog) {
 }
 
 bool hasEarlyIncoming(const Association& assoc, const Element& document) {
-  for (const auto& child : document.children()) {
-    if (isEarlyIncoming(child)) {
-      assoc.info("pickup: early incoming dialog ", child.getAttr("id"));
-      return true;
-    }
-    assoc.info("pickup: passing over ", child.getName(), " ", child.getAttr("id"), ", direction ",
-               child.getAttr("direction"), ", state ", child.getChildText("state"));
-  }
-  return false;
+  return std::ranges::any_of(document.children(), [&](const Element& child) {
+    assoc.info("pickup: ", child.getName(), " ", child.getAttr("id"), ", direction ", child.getAttr("direction"),
+               ", state ", child.getChildText("state"));
+    return isEarlyIncoming(child);
+  });
 }
 
 // An extension has the internal prefix in a canonical URI, and never in an entity.
@@ -84,10 +80,9 @@ bool isAllUsersPickupEvent(const Association& assoc, const Element& document) {
 }
 
 bool isBlfPickupEvent(const Element& document) {
-  for (const auto& dialog : document.children()) {
-    if (isEarlyIncoming(dialog) && containsTrue(dialog.getAttr("x-pickable"))) return true;
-  }
-  return false;
+  return std::ranges::any_of(document.children(), [](const Element& dialog) {
+    return isEarlyIncoming(dialog) && containsTrue(dialog.getAttr("x-pickable"));
+  });
 }
 
 void indicate_pickup(Association& assoc, Transaction& monitor, DialogRecord& record, const Element& dialog,

@@ -40,6 +40,25 @@ TEST_F(VoipFeatureMonitor, NightModeWaitsForItsCodeAndReportsEachState) {
   EXPECT_THAT(lastReport("f", "SubscriptionLost"), Is(R"({"sipStatus":"403No","stack":"VOIP"})"));
 }
 
+TEST_F(VoipFeatureMonitor, AnUnknownCodeIsFetchedFromTheServer) {
+  begin({});
+  given(
+      R"({"server":{"sipProxy":"proxy.example","restServerUrl":"https://pbx.example/rest"},"user":{"domainId":"3"}})");
+  call("f", "monitorNightMode");
+  succeed("[]");
+  advance(7500ms);
+  succeed(R"([{"featureName":"NIGHT_MODE","featureCode":"21"}])");
+  advance(1500ms);
+  EXPECT_THAT(takeRequests(), ElementsAre("GET domain/3/featCode", "GET domain/3/featCode"));
+  EXPECT_THAT(sent("subscribe", "To"), ElementsAre("sip:*21@pbx.example"));
+  EXPECT_EQ(resultOf("f"), "pending");
+
+  call("p", "monitorPresence", R"({"buddyUri":"pickup"})");
+  succeed(R"([{"featureName":"PICKUP_CALL","featureCode":"8"}])");
+  advance(2650ms);
+  EXPECT_THAT(argumentOf("subscribe"), Has(R"({"To":"sip:*8@pbx.example"})"));
+}
+
 TEST_F(VoipFeatureMonitor, ASequenceCannotChangeTheHostAndIsHeardWhateverTheStoredCode) {
   given(R"({"featureCodes":{"CFU":"72"}})");
   call("f", "monitorFeature", R"({"dialingSequence":"-*9+1@evil;x\n"})");
