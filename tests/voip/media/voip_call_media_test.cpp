@@ -148,6 +148,25 @@ TEST_F(VoipCallMedia, AVideoStartInProgressWaitsForItsOutcome) {
               ElementsAre("0", "488 Not Acceptable", "TIMEOUT"));
 }
 
+TEST_F(VoipCallMedia, AConferenceIsToldWhatItsCallSends) {
+  begin({});
+  given(R"({"server":{"sipProxy":"proxy.example","restServerUrl":"https://pbx.example/rest"}})");
+  establish(R"(,"collabSession":"SECRET","rem_aud_cnt":"0")");
+  for (int i = 0; i < 2; ++i) {
+    callEvent("c", 0, "CONFIRMED", R"(,"rem_aud_cnt":"0","rem_sdp_vid_cnt":"1","media_cnt":"2")");
+  }
+  EXPECT_THAT(takeRequests(), ElementsAre("PUT collaboration/video?videoInfo=VIDEO"));
+
+  returns("pjsip.reinvite", {115});
+  call("share", "startDesktopSharing", R"({"callID":"c"})");
+  call("rotate", "rotateCallVideoInput", R"({"callID":"c","inputOrientation":"90"})");
+  EXPECT_THAT(takeRequests(), IsEmpty());
+  sip("transmitVideoResponse", R"({"result":"SUCCESS"})", "share");
+  call("stop", "stopDesktopSharing", R"({"callID":"c"})");
+  EXPECT_THAT(takeRequests(),
+              ElementsAre("PUT collaboration/video?videoInfo=SCREEN", "PUT collaboration/video?videoInfo=NONE"));
+}
+
 TEST_F(VoipCallMedia, TheCallsOwnTransactionHearsOfDigitsZrtpAndHandover) {
   sip("ReceivedDTMFEvent", R"({"call_id":"other","digits":"4"})", "call");
   sip("ReceivedDTMFEvent", R"({"call_id":"c","digits":"5"})");
