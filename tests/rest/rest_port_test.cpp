@@ -4,6 +4,8 @@
 namespace pal::test {
 namespace {
 
+constexpr std::string_view kMonitorParameters = R"({"monitorUri":"201@pbx.example","queryCallInfo3rdParty":"true"})";
+
 class RestPortTest : public RestTest {
  protected:
   RestPortTest() {
@@ -12,7 +14,7 @@ class RestPortTest : public RestTest {
   }
 
   void startCallMonitor() {
-    call("m", "monitorCalls", R"({"monitorUri":"201@pbx.example","queryCallInfo3rdParty":"true"})");
+    call("m", "monitorCalls", kMonitorParameters);
     sip("RegistrationEvent", R"({"acc_id":1,"status":200,"expiration":300})");
   }
 
@@ -62,13 +64,24 @@ TEST_F(RestPortTest, CallInformationIsFetchedCallByCallWhateverFails) {
 }
 
 TEST_F(RestPortTest, AQueryLostAfterATokenRenewalDoesNotHoldUpTheNext) {
-  startCallMonitor();
+  call("m", "monitorCalls", kMonitorParameters);
   giveAuthCookie(1s);
   incoming("A");
   incoming("B");
   returns("velmor_ostrel.submit", {-1});
   succeed(R"({"token":"SECRET-new"})");
   EXPECT_EQ(lastRequest().line, "GET cti/callinfo/B");
+  EXPECT_EQ(resultOf("m"), "pending");
+}
+
+TEST_F(RestPortTest, QueriesWithoutCredentialsAreDroppedAndLaterOnesGoOut) {
+  startCallMonitor();
+  for (const auto* call_id : {"A", "B", "C"}) incoming(call_id);
+  const auto password = section("identification").removeChild("password");
+  succeed();
+  section("identification").appendChild(password);
+  incoming("D");
+  EXPECT_THAT(takeRequests(), ElementsAre("GET cti/callinfo/A", "GET cti/callinfo/D"));
 }
 
 }  // namespace

@@ -94,8 +94,9 @@ bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
   transaction.on_http_error = on_http_error;
 
   const int code = submit_refreshed_auth(assoc, transaction, request);
-  if (code == kNotSent && (isWebSocketRequest(request) || transaction.hasResult())) {
-    // Only the error handler can tell other monitors that wait for this channel, or a monitor that has its result.
+  const bool is_sideline = transaction.hasResult() || transaction.find<SideRequests>() != nullptr;
+  if (code == kNotSent && (isWebSocketRequest(request) || is_sideline)) {
+    // Only the error handler can tell other monitors that wait for this channel, or a monitor that must go on.
     HttpErrorResponse(assoc, transaction, newHttpError(kConnectionError));
   } else if (code == kNotSent) {
     result(assoc, transaction, kConnectionError);

@@ -9,6 +9,10 @@ namespace pal::velmor_ostrel {
 /// status "403 No Valid Credentials", and may have moved the transaction on.
 inline constexpr int kNoCredentials = -1;
 
+/// Marks a transaction whose requests are a sideline, so that their failure must never be its result. Its
+/// `on_http_error` also hears of a parked request that could not be sent.
+struct SideRequests {};
+
 /// Set the transaction's `on_response` and `on_http_error` first. When the authentication cookie has expired, the
 /// request is parked with those two, and goes out once a new token has come. Negative: kNotSent or kNoCredentials.
 int submit_authenticated(Association& assoc, Transaction& transaction, const Element& request);

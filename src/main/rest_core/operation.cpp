@@ -37,9 +37,7 @@ Element payloadOf(const Element& response) { return unlessNull(response.getChild
 bool succeeded(const Element& response) { return response.getChildText("resultCode") == kSuccess; }
 bool isPartial(const Element& response) { return response.getChildText("resultCode") == "PARTIAL"; }
 
-Element successfulResult(const Element& response) {
-  return succeeded(response) ? response.getChild("result") : Element();
-}
+Element successfulResult(const Element& response) { return succeeded(response) ? payloadOf(response) : Element(); }
 
 Text refusalOf(const Element& response) {
   return succeeded(response) || isPartial(response) ? std::nullopt : memberText(response, "resultCode");

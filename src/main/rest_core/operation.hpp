@@ -33,7 +33,7 @@ Element payloadOf(const Element& response);
 /// The answer's `resultCode` is "SUCCESS".
 bool succeeded(const Element& response);
 
-/// The `result` of an answer that succeeded. Absent for any other.
+/// The payload of an answer that succeeded. Absent for any other.
 Element successfulResult(const Element& response);
 
 /// The answer is a piece of a list, and more will follow.

@@ -10,18 +10,24 @@ namespace pal::velmor_ostrel {
 namespace {
 
 struct CallInfoQueue {
-  std::deque<std::string> call_ids;  // The first is the one being asked about.
+  std::deque<std::string> waiting;
+  bool query_open = false;
+  bool submitting = false;
 };
 
-int askAboutFirstCall(Association& assoc, Transaction& monitor);
+int askAboutWaitingCalls(Association& assoc, Transaction& monitor);
 
-int goOnToNextCall(Association& assoc, Transaction& monitor, const Element& = {}) {
-  auto& call_ids = monitor.fields<CallInfoQueue>().call_ids;
+void closeQuery(Transaction& monitor) {
+  monitor.fields<CallInfoQueue>().query_open = false;
   monitor.on_response = nullptr;
   monitor.on_http_error = nullptr;
-  if (monitor.cancelled()) call_ids.clear();
-  if (!call_ids.empty()) call_ids.pop_front();
-  if (!call_ids.empty()) askAboutFirstCall(assoc, monitor);
+}
+
+int goOnToNextCall(Association& assoc, Transaction& monitor, const Element& = {}) {
+  closeQuery(monitor);
+  auto& queue = monitor.fields<CallInfoQueue>();
+  if (monitor.cancelled()) queue.waiting.clear();
+  if (!queue.submitting) askAboutWaitingCalls(assoc, monitor);
   return 0;
 }
 
@@ -31,14 +37,22 @@ int queryCallInfo3rdPartyRestResponse(Association& assoc, Transaction& monitor, 
   return goOnToNextCall(assoc, monitor);
 }
 
-int askAboutFirstCall(Association& assoc, Transaction& monitor) {
-  const auto call_id = monitor.fields<CallInfoQueue>().call_ids.front();
-  monitor.fields<CallInfoQuery>().callinfo_callid = call_id;
-  monitor.on_response = queryCallInfo3rdPartyRestResponse;
-  monitor.on_http_error = goOnToNextCall;
-  const auto request = rest_request(assoc, Method::Get, Path("cti/callinfo").segment(call_id));
-  const int code = submit_authenticated(assoc, monitor, request);
-  if (code == kNotSent) goOnToNextCall(assoc, monitor);
+// Without credentials the error handler runs inside the submission. It leaves the next call to this loop, so that the
+// stack does not grow with the queue.
+int askAboutWaitingCalls(Association& assoc, Transaction& monitor) {
+  auto& queue = monitor.fields<CallInfoQueue>();
+  auto& call_id = monitor.fields<CallInfoQuery>().callinfo_callid;
+  int code = 0;
+  queue.submitting = true;
+  while (!queue.query_open && !queue.waiting.empty()) {
+    call_id = std::move(queue.waiting.front());
+    queue.waiting.pop_front();
+    queue.query_open = true;
+    monitor.on_http_error = goOnToNextCall;
+    code = requestResource(assoc, monitor, Path("cti/callinfo").segment(call_id), queryCallInfo3rdPartyRestResponse);
+    if (code == kNotSent) closeQuery(monitor);
+  }
+  queue.submitting = false;
   return code;
 }
 
@@ -47,9 +61,9 @@ int askAboutFirstCall(Association& assoc, Transaction& monitor) {
 int queryCallInfo3rdPartyRest(Association& assoc, Transaction& monitor, TextView call_id) {
   assoc.debug("queryCallInfo3rdPartyRest: ", call_id);
   if (!nonEmpty(call_id)) return kNotSent;
-  auto& call_ids = monitor.fields<CallInfoQueue>().call_ids;
-  call_ids.emplace_back(*call_id);
-  return call_ids.size() == 1 ? askAboutFirstCall(assoc, monitor) : 0;
+  monitor.fields<SideRequests>();
+  monitor.fields<CallInfoQueue>().waiting.emplace_back(*call_id);
+  return askAboutWaitingCalls(assoc, monitor);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -1,7 +1,7 @@
 #include "rest/call_control/call_monitor.hpp"
 
-#include "main/core/stacks.hpp"
 #include "main/dialling/party.hpp"
+#include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_numbers.hpp"
 #include "rest/monitor_support.hpp"
 #include "rest/reload_request.hpp"
@@ -33,7 +33,6 @@ Element callReport(const Association& assoc, const Element& event, const Directi
     information.appendText("callDirection", direction.callDirection);
   }
   copyCallEventContent(information, event);
-  information.appendText("stack", kRestStack);
   return information;
 }
 
@@ -48,7 +47,7 @@ int onCallEvent(Association& assoc, Transaction& monitor, const Element&, const 
   assoc.debug("onCallEvent: ", event.getChildText("name"), " ", dialog, " ", status);
   if (!dialog || !event.hasChild("number") || !nonEmpty(status)) return 0;
   const auto direction = directionOf(event.getChildText("direction"));
-  return progress(assoc, monitor, callProgressName(*status), callReport(assoc, event, direction));
+  return reportEvent(assoc, monitor, callProgressName(*status), callReport(assoc, event, direction));
 }
 
 std::string_view transferProgressName(const Element& event) {
@@ -62,7 +61,7 @@ int onCallTransferEvent(Association& assoc, Transaction& monitor, const Element&
   const auto response = event.getChildText("response");
   assoc.debug("onCallTransferEvent: ", event.getChildText("name"), " ", dialog, " ", response);
   if (!dialog || !response) return 0;
-  progress(assoc, monitor, transferProgressName(event), callReport(assoc, event, kOutbound));
+  reportEvent(assoc, monitor, transferProgressName(event), callReport(assoc, event, kOutbound));
 
   for (auto* transfer : assoc.listTransactions()) {
     const auto* watch = transfer->find<TransferWatch>();
@@ -102,7 +101,7 @@ void copyCallEventContent(const Element& target, const Element& event) {
 }
 
 bool endsUnattendedTransfer(const Element& event) {
-  return event.getChildText("response") == "RINGING" && !event.hasChild("secondDialog");
+  return event.getChildText("response") == "RINGING" && !unlessNull(event.getChild("secondDialog"));
 }
 
 }  // namespace pal::velmor_ostrel

@@ -44,7 +44,7 @@ int sendSelection(Association& assoc, Transaction& transaction, Method method, c
 }
 
 int queryClientDataResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto stored = response.getChild("result");
+  const auto stored = payloadOf(response);
   if (!stored) return result(assoc, transaction, 0, newAnswer());
   if (transaction.fields<ClientDataQuery>().jsonlike_answer) {
     return result(assoc, transaction, 0, stored.cloneElement("answer"));
@@ -59,8 +59,7 @@ int queryClientDataResponse(Association& assoc, Transaction& transaction, const 
 }  // namespace
 
 int storeClientData(Association& assoc, Transaction& transaction, const Element& parameters) {
-  const auto request = rest_request(assoc, Method::Put, Path(kStorage));
-  request.appendChild(storedPairs(parameters.getChild("kvpairs")));
+  const auto request = rest_request(assoc, Method::Put, Path(kStorage), storedPairs(parameters.getChild("kvpairs")));
   return send(assoc, transaction, request, answerChangeWithEmptyAnswer);
 }
 

@@ -25,7 +25,7 @@ struct MobileTransfer {
 };
 
 int queryGSMCallRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
+  if (!succeeded(response)) return result(assoc, transaction, resultCodeOf(response));
   const auto answer = newAnswer();
   for (const auto& record : response.getChild("result").children()) {
     const auto call = answer.appendChild(newElement("gsmcall"));
@@ -67,7 +67,7 @@ int endTransfer(Association& assoc, Transaction& transaction, const ResultCode& 
 int transferCallRestProgress(Association& assoc, Transaction& transaction, const Element& event) {
   const auto dialog = event.getChildText("dialogId");
   const auto response = event.getChildText("response");
-  const auto failure = event.getChildText("failure");
+  const auto failure = unlessNull(event.getChild("failure")).getText();
   assoc.debug("transferCallRestProgress: ", event.getChildText("name"), " ", dialog, " ", response);
   const auto& transfer = transaction.fields<MobileTransfer>();
   if (!transfer.involves(dialog) && !transfer.involves(event.getChildText("secondDialog"))) return 0;
@@ -77,8 +77,9 @@ int transferCallRestProgress(Association& assoc, Transaction& transaction, const
     reportTransferStatus(assoc, transaction, event);
     return endTransfer(assoc, transaction, 0, kSipRinging, event);
   }
-  if (failure || startsWithAnyOf(response, "Ff"))
+  if (failure || startsWithAnyOf(response, "Ff")) {
     return endTransfer(assoc, transaction, "Transfer failed", failure, event);
+  }
   return transaction.hasResult() ? 0 : reportTransferStatus(assoc, transaction, event);
 }
 

@@ -54,14 +54,12 @@ int storePushTokenForDevice(Association& assoc, Transaction& transaction, const 
   const auto path = deviceTokensPath(parameters).query("replace", parameters.getChildText("replace"));
   const auto record = tokenRecord(parameters);
   if (!path.complete() || !record) return result(assoc, transaction, kMandatoryParameterMissing);
-  const auto request = rest_request(assoc, Method::Post, path);
-  request.appendChild(record);
-  return send(assoc, transaction, request, answerChange);
+  return send(assoc, transaction, rest_request(assoc, Method::Post, path, record), answerChange);
 }
 
 int deletePushToken(Association& assoc, Transaction& transaction, const Element& parameters) {
   auto path = Path("pushToken").segment(parameters.getChildText("tokenId"));
-  if (const auto token = idParameter(parameters, {"token"}); token && !path.complete()) {
+  if (const auto token = parameters.getChildText("token"); token && !path.complete()) {
     path = deviceTokensPath(parameters).query("token", token).query("app", parameters.getChildText("app"));
   }
   if (!path.complete()) return result(assoc, transaction, kMandatoryParameterMissing);

@@ -52,7 +52,7 @@ Element announcementEntry(const Element& record) {
 }
 
 int getAnnouncementsRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
+  if (!succeeded(response)) return result(assoc, transaction, resultCodeOf(response));
   const auto answer = newAnswer();
   for (const auto& record : response.getChild("result").children("result_element")) {
     if (isOfferedToUser(record)) answer.appendChild(announcementEntry(record));

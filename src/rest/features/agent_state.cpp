@@ -1,6 +1,7 @@
 #include "rest/features/agent_state.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "main/rest_core/http_error.hpp"
@@ -15,20 +16,22 @@ constexpr std::string_view kLoggedIn = "LOGGED_IN";
 constexpr std::string_view kLoggedOut = "LOGGED_OUT";
 
 struct AgentState {
-  std::string_view state;     // For call-queue features.
-  std::string_view acdstate;  // For ACD queues and agents.
+  std::string_view state;  // For call-queue features.
+  std::string acdstate;    // For ACD queues and agents.
   Text acddevuri;
   bool has_device_parameter = false;
 };
 
 struct Step {
-  Path path;
+  std::optional<Path> path;            // None for a single queue, whose kind is looked up when its turn comes.
   std::vector<std::string> queue_ids;  // What fails with it. None for a request that covers all queues of a kind.
 };
 
 struct AgentChain {
+  AgentState wanted;
   std::vector<Step> steps;
   std::size_t sent = 0;
+  bool submitting = false;
   Element failedQueue;  // Absent until a request fails.
 };
 
@@ -51,6 +54,11 @@ std::vector<std::string> namedQueues(const Element& parameters) {
 
 Path featureQueuesPath(const AgentState& wanted) { return Path("feat/callQueue").query("state", wanted.state); }
 
+Path singleQueuePath(const Association& assoc, const AgentState& wanted, const std::string& id) {
+  if (!isAcdQueue(assoc, id)) return featureQueuesPath(wanted).query("featId", id);
+  return Path("acdQueue").segment(id).fixed("state").query("state", wanted.acdstate);
+}
+
 std::vector<Step> stepsForAllQueues(const Association& assoc, const AgentState& wanted) {
   std::vector<Step> steps = {{featureQueuesPath(wanted), {}}};
   if (hasAcdQueues(assoc)) {
@@ -66,13 +74,11 @@ std::vector<Step> stepsForQueues(const Association& assoc, const AgentState& wan
   std::vector<std::string> agents;
   std::vector<std::string> agents_queues;
   for (const auto& id : ids) {
-    if (!isAcdQueue(assoc, id)) {
-      steps.push_back({featureQueuesPath(wanted).query("featId", id), {id}});
-    } else if (const auto agent = getAcdQueueAgentId(assoc, id)) {
+    if (const auto agent = isAcdQueue(assoc, id) ? getAcdQueueAgentId(assoc, id) : std::nullopt) {
       agents.push_back(*agent);
       agents_queues.push_back(id);
     } else {
-      steps.push_back({Path("acdQueue").segment(id).fixed("state").query("state", wanted.acdstate), {id}});
+      steps.push_back({std::nullopt, {id}});
     }
   }
   if (agents.empty()) return steps;
@@ -94,7 +100,7 @@ int agentUpdateHttpError(Association& assoc, Transaction& transaction, const Ele
 
   // When both requests for all queues fail, nothing was changed: the second error is the result.
   if (!failed.empty()) transaction.on_http_error = agentUpdateHttpError;
-  return sendNextStep(assoc, transaction);
+  return chain.submitting ? 0 : sendNextStep(assoc, transaction);
 }
 
 int updateAgentStateResponse(Association& assoc, Transaction& transaction, const Element& response) {
@@ -102,13 +108,26 @@ int updateAgentStateResponse(Association& assoc, Transaction& transaction, const
   return sendNextStep(assoc, transaction);
 }
 
+int submitStep(Association& assoc, Transaction& transaction, AgentChain& chain) {
+  const auto& step = chain.steps[chain.sent++];
+  const auto path = step.path ? *step.path : singleQueuePath(assoc, chain.wanted, step.queue_ids.front());
+  transaction.on_response = updateAgentStateResponse;
+  chain.submitting = true;
+  const int code = submit_authenticated(assoc, transaction, rest_request(assoc, Method::Put, path));
+  chain.submitting = false;
+  return code;
+}
+
+// Without credentials the error handler runs inside the submission. It leaves the next step to this loop, so that the
+// stack does not grow with the client's list.
 int sendNextStep(Association& assoc, Transaction& transaction) {
   auto& chain = transaction.fields<AgentChain>();
-  if (chain.sent == chain.steps.size()) {
-    return result(assoc, transaction, 0, chain.failedQueue ? newAnswer({chain.failedQueue}) : Element());
+  while (chain.sent < chain.steps.size()) {
+    const int code = submitStep(assoc, transaction, chain);
+    if (code == kNotSent) result(assoc, transaction, kConnectionError);
+    if (code != kNoCredentials || transaction.hasResult()) return code;
   }
-  const auto request = rest_request(assoc, Method::Put, chain.steps[chain.sent++].path);
-  return send(assoc, transaction, request, updateAgentStateResponse);
+  return result(assoc, transaction, 0, chain.failedQueue ? newAnswer({chain.failedQueue}) : Element());
 }
 
 int updateAgentState(Association& assoc, Transaction& transaction, const Element& parameters, std::string_view state,
@@ -116,14 +135,13 @@ int updateAgentState(Association& assoc, Transaction& transaction, const Element
   const auto ids = namedQueues(parameters);
   if (!std::ranges::all_of(ids, nonEmpty)) return result(assoc, transaction, kMandatoryParameterMissing);
   const auto device = parameters.getChildText("devId");
-  const AgentState wanted{.state = state,
-                          .acdstate = acdstate,
-                          .acddevuri = deviceUri(assoc, device),
-                          .has_device_parameter = device.has_value()};
-
-  auto& steps = transaction.fields<AgentChain>().steps;
-  steps = ids.empty() ? stepsForAllQueues(assoc, wanted) : stepsForQueues(assoc, wanted, ids);
-  if (steps.size() > 1) transaction.on_http_error = agentUpdateHttpError;
+  auto& chain = transaction.fields<AgentChain>();
+  chain.wanted = {.state = state,
+                  .acdstate = std::string(acdstate),
+                  .acddevuri = deviceUri(assoc, device),
+                  .has_device_parameter = device.has_value()};
+  chain.steps = ids.empty() ? stepsForAllQueues(assoc, chain.wanted) : stepsForQueues(assoc, chain.wanted, ids);
+  if (chain.steps.size() > 1) transaction.on_http_error = agentUpdateHttpError;
   return sendNextStep(assoc, transaction);
 }
 

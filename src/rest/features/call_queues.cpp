@@ -49,7 +49,7 @@ Element callQueueEntry(const Element& record, const std::vector<Text>& own_uris)
 }
 
 int onQueryCallResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto records = response.getChild("result");
+  const auto records = payloadOf(response);
   if (!records) return result(assoc, transaction, "Empty_Response");
   const auto answer = firstPresent(transaction.answer, newAnswer());
   const auto own_uris = ownAgentUris(assoc);

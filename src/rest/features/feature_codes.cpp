@@ -13,8 +13,9 @@ Element parseUserFeatureCodes(Association& assoc, const Element& response) {
   auto answer = newAnswer();
   for (const auto& item : response.getChild("result").children()) {
     if (item.getName() != "featureCodes" && item.getName() != "result_element") continue;
-    auto name = item.getChildText("featureName");
-    const auto code = firstPresent(item.getChildText("featureCode"), item.getChildText("code"));
+    auto name = unlessNull(item.getChild("featureName")).getText();
+    const auto code =
+        firstPresent(unlessNull(item.getChild("featureCode")), unlessNull(item.getChild("code"))).getText();
     if (!name || !code) continue;
     if (name == "CENTRAL_DND") name = "CENTRALDND";
     store.replaceText(*name, code);
@@ -28,7 +29,7 @@ Element parseUserFeatureCodes(Association& assoc, const Element& response) {
 int getFeatureCodesRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto answer = succeeded(response) ? parseUserFeatureCodes(assoc, response) : Element();
   if (!askedByClient(transaction)) return 0;
-  return answer ? result(assoc, transaction, 0, answer) : result(assoc, transaction, failureOf(response));
+  return answer ? result(assoc, transaction, 0, answer) : result(assoc, transaction, resultCodeOf(response));
 }
 
 }  // namespace

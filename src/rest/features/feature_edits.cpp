@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "main/dialling/uri.hpp"
-#include "main/rest_core/request.hpp"
+#include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_numbers.hpp"
 #include "main/rest_core/user_features.hpp"
 
@@ -60,19 +60,18 @@ Text originPattern(const Association& assoc, std::string_view origin) {
 Element editedDeviceIds(const Element& stored, const Element& wanted) {
   auto ids = newJsonArray("dndDevIds");
   std::set<std::string_view> listed;
-  const auto add = [&](const Element& id) {
-    listed.insert(ids.appendChild(newJsonInteger("id", id.textView())).textView());
-  };
+  const auto add = [&](const Element& entry) { listed.insert(ids.appendChild(entry).textView()); };
 
   if (wanted.hasAnyChild({"insert", "delete"})) {
     std::set<std::string_view> deleted;
     for (const auto& id : wanted.children("delete")) deleted.insert(id.textView());
     for (const auto& id : stored.children()) {
-      if (!deleted.contains(id.textView())) add(id);
+      if (!deleted.contains(id.textView())) add(newJsonInteger("id", id.textView()));
     }
   }
   for (const auto& id : wanted.children()) {
-    if (id.getName() != "delete" && !listed.contains(id.textView())) add(id);
+    const auto entry = newJsonInteger("id", id.textView());
+    if (id.getName() != "delete" && !listed.contains(entry.textView())) add(entry);
   }
   return ids;
 }
@@ -113,6 +112,8 @@ std::optional<bool> wantedActivity(const FeatureEdit& edit, int index, bool name
 
 }  // namespace
 
+Element FeatureEdit::data() const { return unlessNull(record.getChild(data_key)); }
+
 void FeatureEdit::write(const Element& object, const Element& member) {
   if (!object || !member) return;
   object.replaceChild(member);
@@ -138,8 +139,8 @@ void editNotReachableForward(FeatureEdit& edit) {
 void editSelectiveForward(FeatureEdit& edit) {
   editForward(edit);
   const auto origin = edit.parameters.getChildText("originatingUri");
-  if (!origin || is_equal_dest_number(normalizeCFSOriginUri(origin), edit.data().getChildText("originatingUri")))
-    return;
+  const auto stored = edit.data().getChildText("originatingUri");
+  if (!origin || is_equal_dest_number(normalizeCFSOriginUri(origin), stored)) return;
   edit.write(edit.data(), newElement("originatingUri", *originPattern(edit.assoc, *origin)));
 }
 
@@ -192,7 +193,7 @@ void editRichPresence(FeatureEdit& edit) {
   for (const auto& parameter : edit.parameters.children()) {
     if (!parameter.getName().ends_with("Target")) continue;
     const auto target = parameter.textView();
-    if (!target.empty() && !edit.data()) edit.record.appendChild(newJsonObject(edit.data_key));
+    if (!target.empty() && !edit.data()) edit.record.replaceChild(newJsonObject(edit.data_key));
     edit.write(edit.data(), newJsonString(parameter.getName(), target.empty() ? "inactive" : mapCfuTarget(target)));
     edit.changed = true;
   }

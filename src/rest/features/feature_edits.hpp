@@ -14,7 +14,8 @@ struct FeatureEdit {
   bool enables = false;
   bool changed = false;
 
-  Element data() const { return record.getChild(data_key); }
+  /// Absent for a null too.
+  Element data() const;
 
   /// Counts as a change, also when the value was there before. Skipped when `object` or `member` is absent.
   void write(const Element& object, const Element& member);

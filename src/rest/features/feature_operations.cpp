@@ -5,6 +5,7 @@
 #include "main/rest_core/operation.hpp"
 #include "main/rest_core/user_features.hpp"
 #include "rest/features/feature_edits.hpp"
+#include "rest/lists.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -62,8 +63,8 @@ bool updateFeatureDataRest(const Association& assoc, const FeatureLookup& lookup
 }
 
 int getFeatureBynameRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto record = response.getChild("result");
-  if (!record.hasChildren()) return result(assoc, transaction, failureOf(response));
+  const auto record = takeRecord(response);
+  if (!record) return result(assoc, transaction, failureOf(response));
   const auto& lookup = transaction.fields<FeatureLookup>();
   if (lookup.type == Purpose::Query) {
     const auto answer = newAnswer({record.getChild("status")});
@@ -73,10 +74,8 @@ int getFeatureBynameRestResponse(Association& assoc, Transaction& transaction, c
 
   if (!updateFeatureDataRest(assoc, lookup, transaction.parameters, record)) return result(assoc, transaction, 0);
   const auto own_id = record.getChildText("id");
-  const auto request =
-      rest_request(assoc, Method::Put, featuresPath(assoc).segment(nonEmpty(own_id) ? own_id : lookup.id));
-  request.appendChild(record.cloneElement("data"));
-  return send(assoc, transaction, request, answerChange);
+  const auto path = featuresPath(assoc).segment(nonEmpty(own_id) ? own_id : lookup.id);
+  return send(assoc, transaction, rest_request(assoc, Method::Put, path, record), answerChange);
 }
 
 int getFeatureBynameRest(Association& assoc, Transaction& transaction) {

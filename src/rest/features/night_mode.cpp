@@ -18,7 +18,7 @@ std::string_view clientStatus(std::string_view status) {
 
 int queryNightModeRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
   if (!succeeded(response)) return result(assoc, transaction, kConnectionError);
-  const auto status = response.getChildText("result", "status");
+  const auto status = unlessNull(response.getChild("result", "status")).getText();
   if (!status) return result(assoc, transaction, kEmptyResponse);
 
   if (const auto* change = transaction.find<NightModeChange>()) {

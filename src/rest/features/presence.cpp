@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "main/rest_core/operation.hpp"
+#include "main/rest_core/server_time.hpp"
 #include "main/rest_core/user_features.hpp"
 #include "rest/features/presence_definitions.hpp"
 #include "rest/features/presence_report.hpp"
@@ -86,8 +87,7 @@ int requestUserPresence(Association& assoc, Transaction& transaction, const Elem
 Element presenceBody(const Association& assoc, const Element& parameters) {
   auto data = newJsonObject("data");
   if (const auto until = parameters.getChildText("validUntil")) {
-    const auto date = contains(until, "T") ? parseIsoDate(until) : std::nullopt;
-    data.appendChild(date ? newJsonNumber("validUntil", *date) : newJsonInteger("validUntil", *until));
+    data.appendChild(newJsonInteger("validUntil", millisOf(*until)));
   }
   if (const auto note = parameters.getChildText("note")) data.appendChild(newJsonString("note", *note));
   if (const auto target = parameters.getChildText("cfuTarget")) {
@@ -100,8 +100,7 @@ Element presenceBody(const Association& assoc, const Element& parameters) {
 }
 
 int sendUserPresence(Association& assoc, Transaction& transaction, const Element& parameters) {
-  const auto request = rest_request(assoc, Method::Put, ownPresencePath(assoc));
-  request.appendChild(presenceBody(assoc, parameters));
+  const auto request = rest_request(assoc, Method::Put, ownPresencePath(assoc), presenceBody(assoc, parameters));
   return send(assoc, transaction, request, answerChange);
 }
 

@@ -85,7 +85,8 @@ TEST_F(RestCallsTest, AnUnattendedTransferIsSettledOnlyByItsOwnCall) {
   startMonitor();
   call("a", "transferGSMCall", R"({"dialogId":"d1","destinationUri":"202"})");
   call("b", "transferGSMCall", R"({"dialogId":"d2","destinationUri":"202"})");
-  transferEvent(R"("dialogId":"d1","response":"RINGING")");
+  transferEvent(R"("dialogId":"d1","secondDialog":null,"response":"RINGING")");
+  transferEvent(R"("dialogId":"d2","response":"TRYING","failure":null)");
   EXPECT_THAT(takeProgress("a"), ElementsAre("TransferStatus"));
   EXPECT_THAT(answerOf("a"), Has(R"({"sipStatus":"180 Ringing"})"));
   EXPECT_EQ(resultOf("b"), "pending");

@@ -76,7 +76,7 @@ TEST_F(RestDevicesTest, APushTokenMustBeNamed) {
   for (const auto& [method, parameters] : std::to_array<std::array<std::string_view, 2>>({
            {"deletePushToken", R"({"tokenId":""})"},
            {"deletePushToken", R"({"token":"SECRET"})"},
-           {"deletePushToken", R"({"token":"","devId":"7"})"},
+           {"deletePushToken", R"({"token":"SECRET","devId":""})"},
            {"getPushTokensForDevice", R"({"devId":""})"},
            {"storePushTokenForDevice", R"({"devId":"7","app":"phone","os":"any","token":"SECRET"})"},
        })) {

@@ -54,6 +54,26 @@ TEST_F(RestAgentStateTest, TheChainGoesOnAfterFailuresAndListsOnlyItsOwn) {
   EXPECT_THAT(answerOf("a"), Is(R"({"failedQueue":{"id":["12","1","2"]}})"));
 }
 
+TEST_F(RestAgentStateTest, AQueuesKindIsLookedUpWhenItsTurnComes) {
+  call("a", "agentLogin", R"({"id":["12","3"]})");
+  giveAcdQueues();
+  succeed();
+  EXPECT_EQ(lastRequest().line, "PUT acdQueue/3/state?state=LOGGED_IN");
+}
+
+TEST_F(RestAgentStateTest, WithoutCredentialsEveryQueueOfALongListFails) {
+  constexpr std::size_t kQueues = 30'000;
+  section("identification").removeChild("password");
+  std::string ids = "0";
+  for (std::size_t id = 1; id < kQueues; ++id) ids += concat(',', id);
+  call("a", "agentLogin", concat(R"({"id":[)", ids, "]}"));
+  EXPECT_EQ(resultOf("a"), "0");
+  EXPECT_EQ(childNames(answerOf("a").getChild("failedQueue")).size(), kQueues);
+
+  call("a", "agentLogin", R"({"id":"12"})");
+  EXPECT_EQ(resultOf("a"), "403 No Valid Credentials");
+}
+
 TEST_F(RestAgentStateTest, ALoneRequestDecidesTheResult) {
   giveAcdQueues();
   call("a", "agentLogin", R"({"id":"12"})");

@@ -9,7 +9,8 @@ TEST_F(RestFeatureCodesTest, CodesAreMergedIntoTheStore) {
   given(R"({"featureCodes":{"NIGHT_MODE":"70","PICKUP_CALL":"1"}})");
   call("q", "getFeatureCodes");
   EXPECT_EQ(lastRequest().line, "GET domain/3/featCode");
-  succeed(R"([{"featureName":"CENTRAL_DND","code":"26"},{"featureName":"PICKUP_CALL","code":"9","featureCode":"8"},
+  succeed(
+      R"([{"featureName":"CENTRAL_DND","featureCode":null,"code":"26"},{"featureName":"PICKUP_CALL","code":"9","featureCode":"8"},
       {"featureName":"NO_CODE"},{"code":"5"}])");
   EXPECT_THAT(answerOf("q"), Is(R"({"featureCodes":[{"featureName":"CENTRALDND","featureCode":"26"},
                                                     {"featureName":"PICKUP_CALL","featureCode":"8"}]})"));

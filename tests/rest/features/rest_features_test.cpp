@@ -105,10 +105,12 @@ TEST_F(RestFeaturesTest, AnAnswerWithoutContentChangesNothing) {
   for (const auto& row : std::to_array<Case>({
            {"queryCFU", false, R"({"resultCode":"SUCCESS"})", "SUCCESS"},
            {"enableCFU", false, R"({"resultCode":"SUCCESS"})", "ENTITY_NOT_FOUND"},
+           {"queryCFU", false, R"({"resultCode":"SUCCESS","result":null})", "SUCCESS"},
            {"disableCFU", false, R"({"resultCode":"DENIED"})", "DENIED"},
            {"getFeaturesForUser", false, "{}", "INVALID_RESPONSE"},
            {"queryCTI", true, "{}", "EmptyResponse"},
            {"enableCFU", true, R"({"resultCode":"SUCCESS","result":null})", "EmptyResponse"},
+           {"enableCFU", true, R"({"resultCode":"SUCCESS","result":[{"id":7}]})", "EmptyResponse"},
            {"enableCFU", true, R"({"resultCode":"DENIED"})", "DENIED"},
        })) {
     restartAttached();
@@ -117,6 +119,7 @@ TEST_F(RestFeaturesTest, AnAnswerWithoutContentChangesNothing) {
     respond(row.answer);
     EXPECT_EQ(resultOf("c"), row.result) << row.method << row.answer;
     EXPECT_EQ(takeRequests().size(), 1U);
+    EXPECT_THAT(takePersisted(), IsEmpty());
   }
 }
 
@@ -144,6 +147,7 @@ TEST_F(RestFeaturesTest, ForwardDestinations) {
   EXPECT_THAT(forward("voicemail"), IsJson(R"({"destinationUri":"voicemail@pbx.example"})"));
   EXPECT_THAT(forward("announcement@other.example"), IsJson(R"({"destinationUri":"announcement@other.example"})"));
   EXPECT_FALSE(written("enableCFB", R"({"destinationUri":"203"})", R"({"status":"ACTIVE"})"));
+  EXPECT_FALSE(writtenData("enableCFB", R"({"destinationUri":"203"})", "callForwardBusyData", "null"));
 }
 
 TEST_F(RestFeaturesTest, SelectiveOriginsBecomePatterns) {
@@ -163,7 +167,7 @@ TEST_F(RestFeaturesTest, SelectiveOriginsBecomePatterns) {
 
 TEST_F(RestFeaturesTest, DoNotDisturbDevicesAreEditedOrReplaced) {
   for (const auto& [wanted, ids] : std::to_array<std::pair<std::string_view, std::string_view>>({
-           {R"({"insert":["5","4","5"]})", "[3,4,5]"},
+           {R"({"insert":["5","04","5"]})", "[3,4,5]"},
            {R"({"delete":"3"})", "[4]"},
            {R"({"devId":["7","1,2"]})", R"([7,"1,2"])"},
            {R"("")", "[]"},
@@ -211,7 +215,7 @@ TEST_F(RestFeaturesTest, CtiClirAndRichPresenceData) {
   EXPECT_THAT(writtenData("enableCLIR", R"({"condition":"ALL"})", "clirData", "{}"), IsJson(R"({"condition":"ALL"})"));
 
   EXPECT_THAT(written("enableRichPresence", R"({"aTarget":"","awayTarget":"voicemail","busyTarget":"","note":"x"})",
-                      R"({"status":"ACTIVE"})"),
+                      R"({"status":"ACTIVE","richPresenceData":null})"),
               IsJson(R"({"status":"ACTIVE","richPresenceData":{"awayTarget":"vm","busyTarget":"inactive"}})"));
   EXPECT_THAT(written("enableRichPresence", R"({"cfuTarget":""})", R"({"status":"ACTIVE"})"),
               IsJson(R"({"status":"ACTIVE"})"));
