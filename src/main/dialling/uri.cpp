@@ -43,6 +43,11 @@ UriParts split_uri(std::string_view text) {
   return parts;
 }
 
+std::string_view domainOf(std::string_view address) {
+  const auto at = address.rfind('@');
+  return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
+}
+
 bool is_equal_dest_number(TextView uri1, TextView uri2) {
   return uri1 && uri2 && split_uri(*uri1).user == split_uri(*uri2).user;
 }

@@ -21,7 +21,7 @@ int queryBranding(Association& assoc, Transaction& transaction, const Element& p
   if (const auto own_token = assoc.getChildText("identification", "meetingToken")) {
     client_type = client_type.value_or("PLENVO");
     token = token.value_or(*own_token);
-  } else if (const auto own_enterprise = assoc.getChildText("user", "enterpriseId")) {
+  } else if (const auto own_enterprise = memberText(assoc.getChild("user"), "enterpriseId")) {
     client_type = client_type.value_or("TRESKO");
     enterprise = enterprise.value_or(*own_enterprise);
   }

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "main/dialling/canonical.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
@@ -46,9 +48,9 @@ Text findAcdQueueNumberByQueueId(const Association& assoc, TextView queue_id) {
   const auto queue = getAcdQueue(assoc, queue_id);
   if (auto internal = findAcdQueueInternalGroupNumber(queue); nonEmpty(internal)) return internal;
   const auto e164 = findAcdQueueE164GroupNumber(queue);
-  if (!nonEmpty(e164)) return std::nullopt;
+  if (!e164 || e164->empty()) return std::nullopt;
   // Without the "+" it would be taken for a local number, and get the country and area codes a second time.
-  return concat(startsWith(e164, "+") ? "" : "+", e164);
+  return withPlus(*e164);
 }
 
 void storeAcdQueueAgentId(Association& assoc, TextView queue_id, TextView agent_id) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 
+#include "main/dialling/canonical.hpp"
 #include "main/rest_core/operation.hpp"
 
 namespace pal::velmor_ostrel {
@@ -30,10 +31,9 @@ int queryUserPhoneNumbersResponse(Association& assoc, Transaction& transaction, 
       return equalsIgnoreCase(record.getChildText(candidate.told_by), candidate.name);
     });
     if (kind == kNumberKinds.end()) continue;
-    const auto number = record.getChildText(kind->number_key);
-    if (!longerThan(number, 1)) continue;
-    const bool lacks_plus = kind->is_public && !startsWith(number, "+");
-    answer.appendText(concat(kind->name, ++counts[kind->name]), concat(lacks_plus ? "+" : "", number));
+    const auto number = record.getChildText(kind->number_key).value_or("");
+    if (number.size() <= 1) continue;
+    answer.appendText(concat(kind->name, ++counts[kind->name]), kind->is_public ? withPlus(number) : number);
   }
   return result(assoc, transaction, 0, answer);
 }

@@ -136,6 +136,8 @@ TEST_F(RestAttach, EachStepFailsInItsOwnWay) {
       {kPassword, kEarly, {kProvisioning, "{}"}, "ENOENT: No server info", {}},
       {kPassword, "", {"[]", kServer, "404 Who"}, "404 Who", {}},
       {kPassword, "", {"[]", kServer, "null"}, "EmptyResponse", {}},
+      {kPassword, "", {"[]", R"({"buildVersion":null})"}, "ENOENT: No server info", {}},
+      {kPassword, "", {"[]", kServer, R"({"domainId":null})"}, "0", ""},
       {kPassword, "", {"[]", kServer, R"({"domainId":3})", "404 Where"}, "0", "404 Where"},
       {kPassword, "", {"[]", kServer, R"({"domainId":3,"gatewayId":5})", "{}", "404 Gone"}, "0", "404 Gone"},
       {kPassword, "", {"[]", kServer, R"({"domainId":".."})"}, "ConnectionError", ""},
@@ -204,6 +206,15 @@ TEST_F(RestAttach, OddGatewaysNeitherFailNorLoop) {
   serve({"[]", kServer, kUser, R"({"mobileOfficeGatewayId":6})", kOwn, kOwn});
   EXPECT_EQ(section("user").getChildText("businessPhone"), "+12");
   EXPECT_EQ(resultOf("a"), "0");
+}
+
+TEST_F(RestAttach, ANullGivesWayToTheNextSource) {
+  attach(kPassword);
+  serve({R"([{"name":"NORMALIZE_CC","value":"1"}])", kServer,
+         R"({"domainId":3,"gatewayId":5,"sipUri":"45@d","businessPhone":null,"email":null,"userData":{"email":"a@b"}})",
+         R"({"domainName":null,"name":"d"})", R"({"id":5,"headNumber":null,"name":"1/2/3","areaCode":null})"});
+  EXPECT_THAT(answerOf("a"), Has(R"({"user":{"email":"a@b","areaCode":"2","businessPhone":"+12345","headNumber":"+123"},
+                                     "domain":{"domainName":"d"}})"));
 }
 
 TEST_F(RestAttach, TheTokenIsRefreshedUntilTheAttachIsCancelled) {

@@ -69,8 +69,9 @@ TEST_F(GuestAttach, WithStunAndTurnOffOnlyTheRenamedKeysAreWritten) {
 TEST_F(GuestAttach, AUniqueNameWithASparseSessionGivesNoStack) {
   attach(R"("meetingUniqueName":"a b","passphrase":"")");
   EXPECT_EQ(lastRequest().line, "GET collaboration/auth?uniqueName=a%20b");
-  succeed(R"({"sipCredentials":{"username":"g","domain":"d","destination":"sips:1@e","turn1Host":"short"},
-              "xmppCredentials":{"imToken":"SECRET"}})");
+  succeed(R"({"sipCredentials":{"username":"g","domain":"d","destination":"sips:1@e","turn1Host":"short",
+                                "password":null,"wssURL":null},
+              "xmppCredentials":{"imUser":null,"imToken":"SECRET"}})");
   EXPECT_THAT(answerOf("a"), Has(R"({"meetingSession":{"destinationUri":"sips:1@e"}})"));
   EXPECT_FALSE(section("provisioning").hasChildren());
   EXPECT_FALSE(section("availableStacks").hasChildren());
@@ -82,7 +83,8 @@ TEST_F(GuestAttach, AWidgetsDeviceBecomesProvisioning) {
   EXPECT_THAT(lastRequest().headers, ElementsAre("X-Ostrel-Application: c2d48f09-5a1e-4e76-b3c8-6f91a0e5d27b",
                                                  "Authorization: Bearer SECRET-w"));
   succeed(R"({"dialNumber":"800","outgoingNumber":"49/30/555","webSocketAddress":"wss://old","sipProxyWsUrl":"wss://p",
-              "backupWebSocketAddress":"wss://b:8443","device":{"userId":4,"sipUri":"w1@d","plainPassword":"SECRET"}})");
+              "backupSipProxyWsUrl":null,"backupWebSocketAddress":"wss://b:8443",
+              "device":{"userId":4,"sipUri":"w1@d","plainPassword":"SECRET"}})");
 
   const auto answer = answerOf("a");
   EXPECT_THAT(answer.getChild("provisioning"), Has(R"({"NORMALIZE_CC":"49","NORMALIZE_AC":"30","SIPURI":"w1@d",
@@ -106,7 +108,7 @@ TEST_F(GuestAttach, Failures) {
       {kMeetingToken, R"({"resultCode":"NO_MEETING"})", "NO_MEETING", false},
       {kMeetingToken, "401 No", "401 No", false},
       {R"("meetingToken":"SECRET\r\nX: y")", "", "ConnectionError", false},
-      {kWidget, R"({"result":{}})", "ENOENT: No webWidget device", true},
+      {kWidget, R"({"result":{"dialNumber":null}})", "ENOENT: No webWidget device", true},
       {kWidget, "401 No", "USER_AUTHENTICATION_ERROR", true},
       {kWidget, "503 Busy", "503 Busy", true},
       {R"("webWidgetId":"w")", "", "MANDATORY_PARAMETER_MISSING", true},

@@ -58,6 +58,22 @@ TEST_F(RestProvisioning, ADevicesOwnCredentialsWin) {
   EXPECT_THAT(section("identification"), Has(R"({"authname":"u2","authpassword":"SECRET-2"})"));
 }
 
+TEST_F(RestProvisioning, OnlyRelease4GetsAnInternalNumberFromTheUsersAddress) {
+  struct Row {
+    std::string version;
+    std::string uri;
+    Text number;
+  };
+  const std::vector<Row> rows = {
+      {"4.2", "12345@d", "12345"}, {"4.2", "123456@d", {}}, {"4.2", "12a@d", {}}, {"5.0", "12345@d", {}}};
+  for (const auto& [version, uri, number] : rows) {
+    section("serverInfo").replaceText("buildVersion", version);
+    section("user").replaceText("sipUri", uri);
+    query("{}");
+    EXPECT_EQ(answerOf("q").getChildText("provisioning", "InternalNumber"), number) << version << ' ' << uri;
+  }
+}
+
 TEST_F(RestProvisioning, AFailedQueryKeepsWhatIsHeld) {
   given(R"({"provisioning":{"MainNumber":"201"}})");
   call("q", "queryProvisioning");
@@ -120,12 +136,54 @@ TEST_F(RestProvisioning, AStackWarnsOfTheKeysThatItLacks) {
   EXPECT_THAT(takeProgress("m"), Not(Contains("Warning")));
 }
 
+TEST_F(RestProvisioning, TheCstaStackAsksForItsGatewayAndNoProxy) {
+  given(R"({"server":{"cstaServer":"gw.example","sipTransport":"tls"},"provisioning":{"MainNumber":"201",
+      "SIPURI":"201@d","PWD":"SECRET","CSTA_GATEWAY_HOST":"gw","NORMALIZE_CC":"1","NORMALIZE_PLUS_REPLACE":"0",
+      "NORMALIZE_NATIONAL":"","NORMALIZE_EXTERNAL_CALL_PREFIX":""}})");
+  call("m", "monitorCalls", R"({"stack":"CSTA","monitorUri":"201@d"})");
+  EXPECT_THAT(lastReport("m", "Warning"), Is(R"({"message":["Invalid provisioning: CSTA_GATEWAY_HOST = gw",
+      "Invalid provisioning: CSTA_GATEWAY_PORT missing","Invalid provisioning: NORMALIZE_AC missing"]})"));
+}
+
 TEST_F(RestProvisioning, IceServersCountAsChangesUnlessStunAndTurnAreOff) {
   const auto held = elementOf(R"({"NAMESERVER":"","PWD":"SECRET-1","TURN_SERVER_URL":"turn:a","other":"1"})");
   const auto received = elementOf(R"({"PWD":"SECRET-2","MainNumber":"201"})");
   EXPECT_EQ(velmor_ostrel::significant_provisioning_changes(association(), held, received), 3);
   restart({.stun_turn = false});
   EXPECT_EQ(velmor_ostrel::significant_provisioning_changes(association(), held, received), 2);
+}
+
+// A host without a DNS resolver, which knows the addresses of two names.
+class ResolvingHost : public testing::Test, Client, Facilities {
+ protected:
+  const Association& attachWith(std::string_view provisioning) {
+    runtime_.call("a", "attach",
+                  elementOf(concat(R"({"identification":{"username":"ann"},"provisioning":)", provisioning, '}')));
+    return runtime_.association();
+  }
+
+ private:
+  Text resolve(std::string_view name) override {
+    if (name == "proxy") return "192.0.2.1";
+    return name == "gateway" ? "192.0.2.2" : "";
+  }
+  void result(std::string_view, const ResultCode&, const Element&) override {}
+  void progress(std::string_view, std::string_view, const Element&) override {}
+  void ended(std::string_view) override {}
+
+  SimulatedClock clock_;
+  Runtime runtime_{*this, clock_, {.facilities = this}};
+};
+
+TEST_F(ResolvingHost, AddressesTakeThePlaceOfTheNamesThatResolve) {
+  EXPECT_THAT(attachWith(R"({"SIPS_HOST":"proxy","CSTA_GATEWAY_HOST":"gateway","NORMALIZE_NATIONAL":"0"})"),
+              Has(R"({"server":{"sipProxy":"192.0.2.1","cstaServer":"192.0.2.2"},
+                      "domain":{"sip_proxy_host":"192.0.2.1"},"provisioning":{"SIPS_HOST":"proxy"}})"));
+
+  const auto server =
+      attachWith(R"({"OUTBOUND_PROXY_HOST":"unknown","PROVISIONING_URL":"https://proxy/rest"})").getChild("server");
+  EXPECT_EQ(server.getChildText("sipProxy"), "unknown");
+  EXPECT_FALSE(server.hasChild("restServer"));
 }
 
 using RestBranding = RestTest;

@@ -18,10 +18,9 @@ Text serviceNumber(const Element& service_users, std::string_view service) {
     for (const auto& number : user.getChild("phoneNumbers").children()) {
       if (!contains(number.getName(), "phoneNumber")) break;
       if (number.getChildText("serviceType") != service) continue;
-      const auto e164 = unlessNull(number.getChild("e164"));
-      const auto internal = unlessNull(number.getChild("internal"));
-      if (internal && !e164) return internal.getText();
-      if (e164 && !public_number) public_number = withPlus(e164.textView());
+      const auto e164 = memberText(number, "e164");
+      if (auto internal = memberText(number, "internal"); internal && !e164) return internal;
+      if (e164 && !public_number) public_number = withPlus(*e164);
     }
   }
   return public_number;
@@ -30,7 +29,7 @@ Text serviceNumber(const Element& service_users, std::string_view service) {
 Element domainSection(const Association& assoc, const Element& record) {
   auto domain = newElement("domain");
   const auto copyEither = [&](std::string_view name, std::string_view other_name) {
-    domain.appendChild(firstPresent(record.getChild(name), record.getChild(other_name)).cloneElement(name));
+    domain.appendChild(firstPresent(unlessNull(record.getChild(name)), record.getChild(other_name)).cloneElement(name));
   };
   domain.appendCopies(record, {"id"});
   copyEither("domainName", "name");
@@ -46,7 +45,7 @@ Element domainSection(const Association& assoc, const Element& record) {
 
 TextView stillUnknown(const Association& assoc) {
   if (!assoc.hasChild("prefixes", "countryCode")) return "No countryCode derived from provisioning";
-  if (!assoc.hasChild("user", "businessPhone")) return "No businessPhone derived from provisioning";
+  if (!memberText(assoc.getChild("user"), "businessPhone")) return "No businessPhone derived from provisioning";
   return std::nullopt;
 }
 

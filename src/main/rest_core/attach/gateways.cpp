@@ -44,13 +44,13 @@ void keep(Association& assoc, std::string_view section, std::string_view key, Te
 }
 
 Gateway gatewayOf(const Association& assoc, const Element& record) {
-  const auto head = firstPresent(record.getChildText("headNumber"), record.getChildText("name"));
+  const auto head = firstPresent(memberText(record, "headNumber"), memberText(record, "name"));
   const auto codes = slashedCodesOf(head.value_or(""));
   Gateway gateway{
       .headNumber = head ? Text(withPlus(without(*head, "/"))) : std::nullopt,
-      .countryCode = firstPresent(record.getChildText("countryCode"), codes.countryCode),
-      .areaCode = firstPresent(record.getChildText("areaCode"), codes.areaCode),
-      .postfixExtDigits = record.getChildText("postfixExtDigits"),
+      .countryCode = firstPresent(memberText(record, "countryCode"), codes.countryCode),
+      .areaCode = firstPresent(memberText(record, "areaCode"), codes.areaCode),
+      .postfixExtDigits = memberText(record, "postfixExtDigits"),
   };
   if (!gateway.headNumber) assoc.error("the gateway has no headNumber");
   if (!gateway.countryCode) assoc.error("the gateway has no countryCode");
@@ -69,7 +69,8 @@ Text businessPhoneBehind(const Association& assoc, const Gateway& gateway) {
 }
 
 void takeOwnGateway(Association& assoc, const Gateway& gateway) {
-  if (const auto phone = businessPhoneBehind(assoc, gateway); phone && !assoc.hasChild("user", "businessPhone")) {
+  const auto phone = businessPhoneBehind(assoc, gateway);
+  if (phone && !memberText(assoc.getChild("user"), "businessPhone")) {
     assoc.warn("businessPhone from the gateway's head number: ", phone);
     keep(assoc, "user", "businessPhone", phone);
   }

@@ -1,6 +1,7 @@
 #include "main/rest_core/attach/guest_account.hpp"
 
 #include "main/core/stacks.hpp"
+#include "main/dialling/uri.hpp"
 #include "main/dialling/url.hpp"
 #include "main/rest_core/attach/answer.hpp"
 #include "main/rest_core/provisioning/apply.hpp"

@@ -4,6 +4,7 @@
 #include "main/rest_core/attach/answer.hpp"
 #include "main/rest_core/attach/guest_account.hpp"
 #include "main/rest_core/collaboration.hpp"
+#include "main/rest_core/operation.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -42,12 +43,12 @@ std::string keyOf(std::string_view name, std::string_view word_digits = "") {
 }
 
 void addSipAccount(const GuestAccount& account, const Element& sip) {
-  if (sip.hasChild("domain")) {
-    const auto uri = concat(sip.getChildText("username"), '@', sip.getChildText("domain"));
-    if (const auto password = sip.getChildText("password")) account.setCredentials(uri, *password, before(uri, "@"));
-    if (const auto destination = sip.getChildText("destination")) account.setDestination(*destination, uri);
+  if (const auto domain = memberText(sip, "domain")) {
+    const auto uri = concat(sip.getChildText("username"), '@', domain);
+    if (const auto password = memberText(sip, "password")) account.setCredentials(uri, *password, before(uri, "@"));
+    if (const auto destination = memberText(sip, "destination")) account.setDestination(*destination, uri);
   }
-  if (const auto url = sip.getChildText("wssURL")) {
+  if (const auto url = memberText(sip, "wssURL")) {
     account.setProxy(*url);
     const auto host = account.provisioning.getChildText("OUTBOUND_PROXY_HOST");
     account.provisioning.appendText("OUTBOUND_PROXY_DNSSRV", concat("_sips._tcp.", host));
@@ -58,7 +59,7 @@ bool addIceServers(const Association& assoc, const GuestAccount& account, const 
                    std::span<const IceKey> keys) {
   if (!longerThan(sip.getChildText(keys.front().credential), 5)) return false;
   for (const auto& [credential, key] : keys) {
-    account.provisioning.appendText(provisioningKey(assoc, key), sip.getChildText(credential));
+    account.provisioning.appendText(provisioningKey(assoc, key), memberText(sip, credential));
   }
   return true;
 }
@@ -71,13 +72,14 @@ void addSimulcast(const GuestAccount& account, const Element& sip) {
 }
 
 bool addChat(const GuestAccount& account, const Element& xmpp) {
-  if (!xmpp.hasChild("imUser") || !xmpp.hasChild("imToken")) return false;
+  if (!memberText(xmpp, "imUser") || !memberText(xmpp, "imToken")) return false;
   account.provisioning.appendText("IM_USER", xmpp.getChildText("imUser"));
   account.provisioning.appendText("IM_TOKEN", xmpp.getChildText("imToken"));
   for (const auto& child : xmpp.children()) {
     const auto name = child.getName();
-    if (name.starts_with("imChat"))
+    if (name.starts_with("imChat")) {
       account.details.replaceChild(child.cloneElement(concat("chat", after(name, "imChat"))));
+    }
     if (continuesWithWord(name, "im") && !name.starts_with("imT") && !name.starts_with("imU")) {
       account.provisioning.appendText(keyOf(name, "234"), child.textView());
     }
@@ -91,7 +93,7 @@ int answerNoDevice(Association& assoc, Transaction& transaction, const Element&)
 
 int attachWithCollabSession(Association& assoc, Transaction& transaction, const Element& session) {
   const auto sip = session.getChild("sipCredentials");
-  if (!sip.hasChild("username")) return answerNoDevice(assoc, transaction, session);
+  if (!memberText(sip, "username")) return answerNoDevice(assoc, transaction, session);
 
   const GuestAccount account{.details = session.cloneElement("meetingSession")};
   const auto features = newElement(kRestStack);

@@ -61,8 +61,9 @@ int endWithFailure(Association& assoc, Transaction& transaction, std::string_vie
 void completeIdentification(const Association& assoc) {
   const auto identification = assoc.getChild("identification");
   if (!identification) return;
+  const auto login_name = memberText(assoc.getChild("user"), "loginName");
   for (const auto* key : {"username", "provname"}) {
-    if (!identification.hasChild(key)) identification.appendText(key, assoc.getChildText("user", "loginName"));
+    if (!identification.hasChild(key)) identification.appendText(key, login_name);
   }
 }
 
@@ -88,8 +89,9 @@ int onSuppressedErrorResponse(Association& assoc, Transaction& transaction, cons
 TextView finalResultOf(std::string_view status, Step step) {
   if (status.starts_with("401")) return "USER_AUTHENTICATION_ERROR";
   if (status.starts_with("423")) return "TOO_MANY_DEVICES";
-  if (contains(status, "AUTHENTICATION_ERROR") || contains(status, "ACCOUNT_LOCKED") || step > Step::User)
+  if (contains(status, "AUTHENTICATION_ERROR") || contains(status, "ACCOUNT_LOCKED") || step > Step::User) {
     return status;
+  }
   return std::nullopt;
 }
 
@@ -140,7 +142,7 @@ int startNextStep(Association& assoc, Transaction& transaction) {
     enter(transaction, Step::User, on_error);
     return queryUserProperties(assoc, transaction);
   }
-  if (const auto domain_id = assoc.getChildText("user", "domainId"); step < Step::Domain && domain_id) {
+  if (const auto domain_id = assoc.getChildText("user", "domainId"); step < Step::Domain && nonEmpty(domain_id)) {
     enter(transaction, Step::Domain, onSuppressedErrorResponse);
     return queryDomainProperties(assoc, transaction, *domain_id);
   }

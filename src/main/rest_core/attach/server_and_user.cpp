@@ -18,7 +18,7 @@ constexpr auto kServerFacts =
 
 int queryServerInfoResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto facts = payloadOf(response);
-  const auto version = facts.getChildText("buildVersion");
+  const auto version = memberText(facts, "buildVersion");
   if (!version) return result(assoc, transaction, "ENOENT: No server info");
 
   const auto section = newElement("serverInfo");
@@ -37,7 +37,7 @@ Element userSection(const Element& record) {
     if (number.size() > 1) user.replaceText(key, withPlus(without(number, "/")));
   }
   user.replaceChild(user.getChild("loginPassword").cloneElement("hash"));
-  if (!user.hasChild("email")) user.appendChild(user.getChild("userData", "email"));
+  if (!memberText(user, "email")) user.replaceChild(user.getChild("userData", "email"));
   return user;
 }
 
@@ -60,7 +60,7 @@ int queryUserProperties(Association& assoc, Transaction& transaction) {
     const auto provname = derivedProvname(identification);
     if (!provname) {
       HttpErrorResponse(assoc, transaction, newHttpError(kMandatoryFieldEmpty));
-      return kNoCredentials;
+      return kNoCredentials;  // Like that failure, this one has been through the error path already.
     }
     identification.appendText("provname", provname);
   }

@@ -22,7 +22,7 @@ void addDevice(const GuestAccount& account, const Element& device) {
   shown.replaceText("plainPassword", "");
   account.details.replaceChild(shown);
   account.user.appendChild(newElement("devices", {shown}));
-  account.user.appendText("id", device.getChildText("userId"));
+  account.user.appendText("id", memberText(device, "userId"));
 }
 
 void addDiallingCodes(const GuestAccount& account, std::string_view outgoing_number) {
@@ -33,34 +33,35 @@ void addDiallingCodes(const GuestAccount& account, std::string_view outgoing_num
 }
 
 void addSipAccount(Association& assoc, const GuestAccount& account, const Element& widget) {
-  const auto uri = widget.getChildText("device", "sipUri");
+  const auto device = widget.getChild("device");
+  const auto uri = memberText(device, "sipUri");
   if (!uri) return;
   account.setDestination(widget.getChild("dialNumber").textView(), *uri);
-  if (const auto password = widget.getChildText("device", "plainPassword")) {
+  if (const auto password = memberText(device, "plainPassword")) {
     account.setCredentials(*uri, *password, concat("WW-", assoc.newUuid()));
     if (const auto identification = assoc.getChild("identification")) identification.replaceText("webWidgetUri", uri);
   }
 }
 
 void addProxies(const GuestAccount& account, const Element& widget) {
-  if (const auto url = firstPresent(widget.getChild("sipProxyWsUrl"), widget.getChild("webSocketAddress"))) {
-    account.setProxy(url.textView());
+  if (const auto url = firstPresent(memberText(widget, "sipProxyWsUrl"), memberText(widget, "webSocketAddress"))) {
+    account.setProxy(*url);
   }
   if (const auto url =
-          firstPresent(widget.getChild("backupSipProxyWsUrl"), widget.getChild("backupWebSocketAddress"))) {
-    const auto parts = split_url(url.textView());
+          firstPresent(memberText(widget, "backupSipProxyWsUrl"), memberText(widget, "backupWebSocketAddress"))) {
+    const auto parts = split_url(*url);
     account.provisioning.appendText("OUTBOUND_PROXY_HOST_2", parts.host);
     account.provisioning.appendText("OUTBOUND_PROXY_PORT_2", parts.port);
-    account.provisioning.appendText("OUTBOUND_PROXY_WSS_URL_2", url.textView());
+    account.provisioning.appendText("OUTBOUND_PROXY_WSS_URL_2", url);
   }
 }
 
 int attachWebWidgetResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto widget = payloadOf(response);
-  if (!widget.hasChild("dialNumber")) return failWidgetAttach(assoc, transaction, "ENOENT: No webWidget device");
+  if (!memberText(widget, "dialNumber")) return failWidgetAttach(assoc, transaction, "ENOENT: No webWidget device");
 
   const GuestAccount account{.details = widget.cloneElement("webWidget")};
-  addDevice(account, widget.getChild("device"));
+  addDevice(account, unlessNull(widget.getChild("device")));
   addDiallingCodes(account, widget.getChild("outgoingNumber").textView());
   addSipAccount(assoc, account, widget);
   addProxies(account, widget);

@@ -1,6 +1,7 @@
 #include "main/rest_core/provisioning/apply.hpp"
 
 #include "main/dialling/canonical.hpp"
+#include "main/dialling/uri.hpp"
 #include "main/dialling/url.hpp"
 #include "main/rest_core/provisioning/dns_discovery.hpp"
 #include "main/rest_core/provisioning/key_map.hpp"
@@ -102,7 +103,7 @@ Text resolvedAddress(const Association& assoc, TextView host) {
   auto* facilities = assoc.engines().facilities;
   if (!host || facilities == nullptr) return std::nullopt;
   auto address = facilities->resolve(*host);
-  if (!address || address == *host) return std::nullopt;
+  if (!nonEmpty(address) || address == *host) return std::nullopt;
   assoc.info("resolved ", host, " to ", address);
   return address;
 }
@@ -137,11 +138,6 @@ void applyProvisioningResponse(Association& assoc, Transaction& transaction) {
   for (const auto* section : {"identification", "server", "prefixes"}) {
     if (assoc.hasChild(section)) assoc.makePersistent(section);
   }
-}
-
-std::string_view domainOf(std::string_view address) {
-  const auto at = address.rfind('@');
-  return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
 }
 
 }  // namespace pal::velmor_ostrel

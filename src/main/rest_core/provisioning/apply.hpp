@@ -9,7 +9,4 @@ namespace pal::velmor_ostrel {
 /// transaction.
 void applyProvisioningResponse(Association& assoc, Transaction& transaction);
 
-/// What follows the last "@" of a SIP address. Empty without one.
-std::string_view domainOf(std::string_view address);
-
 }  // namespace pal::velmor_ostrel

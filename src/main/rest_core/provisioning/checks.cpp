@@ -1,6 +1,6 @@
 #include "main/rest_core/provisioning/checks.hpp"
 
-#include <vector>
+#include <span>
 
 #include "main/core/stacks.hpp"
 #include "main/rest_core/server_version.hpp"

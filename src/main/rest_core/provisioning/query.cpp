@@ -43,8 +43,9 @@ Element takeProvisioning(Association& assoc, Transaction& transaction, const Ele
   if (!items) return provisioning;
 
   for (const auto& item : items.children()) {
-    if (const auto name = item.getChildText("name"))
+    if (const auto name = item.getChildText("name")) {
       provisioning.appendText(cleanedKey(*name), item.getChildText("value"));
+    }
   }
   assoc.replaceChild(provisioning);
   applyProvisioningResponse(assoc, transaction);
