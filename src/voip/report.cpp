@@ -27,4 +27,9 @@ int finishWithOutcome(Association& assoc, Transaction& transaction, int code, co
   return code < 0 ? finishWithError(assoc, transaction, code, answer) : finish(assoc, transaction, 0, answer);
 }
 
+void linger(Transaction& transaction, Duration duration) {
+  transaction.on_timer = nullptr;
+  transaction.restartTimer(duration, TimerKind::Linger);
+}
+
 }  // namespace pal::pjsip

@@ -23,6 +23,9 @@ int finishWithError(Association& assoc, Transaction& transaction, int code, cons
 /// As finish: 0 for a code that accepts, the errmsg text for a negative one.
 int finishWithOutcome(Association& assoc, Transaction& transaction, int code, const Element& answer = {});
 
+/// Keeps a transaction that is done listed for a while. Whatever step its timer had is dropped.
+void linger(Transaction& transaction, Duration duration);
+
 inline constexpr std::string_view kInactiveSip = "INACTIVE_SIP";
 inline constexpr std::string_view kStackInactive = "stack inactive";
 inline constexpr std::string_view kNotImplemented = "Function not implemented [ENOSYS]";

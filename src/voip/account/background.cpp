@@ -23,8 +23,7 @@ std::int64_t retryCount(TextView wanted) {
 
 int endRefresh(Association& assoc, Transaction& transaction, const ResultCode& code) {
   stoplisten(assoc, transaction);
-  transaction.on_timer = ignore;
-  transaction.restartTimer(kLinger, TimerKind::Linger);
+  linger(transaction, kLinger);
   return finish(assoc, transaction, code);
 }
 

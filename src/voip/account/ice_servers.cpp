@@ -53,8 +53,9 @@ void appendIceServers(const Association& assoc, const Element& account) {
     addFurtherUrls(assoc, urls, "TURN");
   }
 
-  for (std::size_t i = 0; i < urls.size(); ++i)
+  for (std::size_t i = 0; i < urls.size(); ++i) {
     account.appendText(i == 0 ? "iceurl" : concat("iceurl", i + 1), urls[i]);
+  }
   if (!turn.empty() && hasTurnCredentials(assoc)) {
     account.appendText("turnuser", iceSetting(assoc, "TURN_SERVER_USER"));
     account.appendText("turnpwd", iceSetting(assoc, "TURN_SERVER_PASSWORD"));

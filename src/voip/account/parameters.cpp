@@ -113,8 +113,9 @@ void appendSignalling(const Association& assoc, const Element& account, std::str
   account.appendText("transport", transport);
   account.appendText("allow_via_rewrite", "false");
   account.appendText("allow_contact_rewrite", "false");
-  if (stacks(assoc).rest != nullptr)
+  if (stacks(assoc).rest != nullptr) {
     account.appendText("ka_interval", keepAliveInterval(assoc.getChild("provisioning")));
+  }
   account.appendText("contact_uri_params", contactParameters(assoc, transport));
   account.appendChild(credentials(assoc.getChild("identification")));
 

@@ -120,6 +120,7 @@ Text srvAddress(std::string_view record) {
 }
 
 void applySrv(ProxyRoute& route, const Element& server, const Text& forced_transport) {
+  route.address = srvAddress(server.getChild("sipProxySRV_1").textView()).value_or(route.address);
   auto name = server.getChildText("sipProxySRV");
   if (!name) return;
   if (forced_transport == "tcp") name = tcpServiceName(*name);
@@ -127,7 +128,6 @@ void applySrv(ProxyRoute& route, const Element& server, const Text& forced_trans
     if (name->starts_with(service.prefix)) route.proxy_transport = route.transport = service.transport;
   }
   route.srv_name = name;
-  route.address = srvAddress(server.getChild("sipProxySRV_1").textView()).value_or(route.address);
 }
 
 Text secondAddress(const Association& assoc, bool secure, const Text& first_port) {

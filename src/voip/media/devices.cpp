@@ -14,7 +14,7 @@ constexpr auto kVideoAnswerWait = 1000ms;
 constexpr auto kLinger = 1000ms;
 
 int endQuery(Association& assoc, Transaction& transaction, const ResultCode& code, const Element& answer = {}) {
-  transaction.restartTimer(kLinger, TimerKind::Linger);
+  linger(transaction, kLinger);
   return finish(assoc, transaction, code, answer);
 }
 

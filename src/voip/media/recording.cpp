@@ -232,8 +232,9 @@ int RecordingInfoEvent(Association& assoc, Transaction& transaction, const Eleme
   }
   const auto current = event.getChild("current_transaction");
   const auto reason = viewOf(current, "status_text");
-  if (event.getName() == "RecordingStoppedEvent")
+  if (event.getName() == "RecordingStoppedEvent") {
     return report(assoc, transaction, {kStopped, kDeclined, call_id, reason});
+  }
   if (event.getName() != "RecordingActiveEvent") return 0;
   const auto status = parseSaturating(firstPresent(viewOf(current, "status"), viewOf(event, "last_status")));
   return report(assoc, transaction, {kActive, status.value_or(0), call_id, reason});

@@ -47,7 +47,7 @@ std::optional<VideoChange> prepareChange(Association& assoc, Transaction& transa
 }
 
 int endStart(Association& assoc, Transaction& transaction, const ResultCode& code) {
-  transaction.restartTimer(kLinger, TimerKind::Linger);
+  linger(transaction, kLinger);
   return finish(assoc, transaction, code);
 }
 

@@ -29,7 +29,7 @@ Text storedSequence(const Association& assoc, const Text& feature_name) {
   return code ? Text('*' + *code) : std::nullopt;
 }
 
-// Empty when the request gives none.
+// Empty when the request gives none. An empty code or sequence is none: its URI would name no feature.
 std::string givenSequence(const Element& parameters) {
   auto dialled = parameters.getChild("dialingSequence").textView();
   if (dialled.starts_with('-')) dialled.remove_prefix(1);
@@ -107,13 +107,13 @@ int subscribeFeature(Association& assoc, Transaction& monitor, std::string_view 
 
 int awaitFeatureCode(Association& assoc, Transaction& monitor, const Element&) {
   auto& watch = monitor.fields<FeatureWatch>();
-  if (const auto sequence = storedSequence(assoc, watch.feature_name))
+  if (const auto sequence = storedSequence(assoc, watch.feature_name)) {
     return subscribeFeature(assoc, monitor, *sequence);
+  }
 
   if (watch.featcode_retries == kMostFeatureCodeWaits) {
     assoc.error("monitorFeature: giving up on feature code");
-    monitor.on_timer = ignore;
-    monitor.restartTimer(kLingerWithoutCode, TimerKind::Linger);
+    linger(monitor, kLingerWithoutCode);
     return finish(assoc, monitor, "ENOSYS", voipAnswer());
   }
   assoc.debug("monitorFeature: waiting for feature code");
@@ -123,9 +123,9 @@ int awaitFeatureCode(Association& assoc, Transaction& monitor, const Element&) {
   return 0;
 }
 
-int watchFeature(Association& assoc, Transaction& monitor, std::string_view name, std::string_view sequence) {
-  if (name.empty() && sequence.empty()) return finish(assoc, monitor, kMandatoryParameterMissing, voipAnswer());
-  if (!name.empty()) monitor.fields<FeatureWatch>().feature_name = name;
+int watchFeature(Association& assoc, Transaction& monitor, TextView name, std::string_view sequence) {
+  if (!name && sequence.empty()) return finish(assoc, monitor, kMandatoryParameterMissing, voipAnswer());
+  monitor.fields<FeatureWatch>().feature_name = name;
   monitor.on_cancel = stopEventSubscriptions;
   return sequence.empty() ? awaitFeatureCode(assoc, monitor, {}) : subscribeFeature(assoc, monitor, sequence);
 }
@@ -133,7 +133,7 @@ int watchFeature(Association& assoc, Transaction& monitor, std::string_view name
 }  // namespace
 
 int monitorFeature(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return watchFeature(assoc, transaction, parameters.getChild("featureName").textView(), givenSequence(parameters));
+  return watchFeature(assoc, transaction, parameters.getChildText("featureName"), givenSequence(parameters));
 }
 
 int monitorNightMode(Association& assoc, Transaction& transaction, const Element& parameters) {

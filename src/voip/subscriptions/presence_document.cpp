@@ -109,8 +109,9 @@ void readTuple(Presence& presence, const Element& tuple) {
 void readPerson(const Association& assoc, Presence& presence, const Element& person) {
   const auto subactivity = person.getChild("subactivity");
   for (const auto& child : person.children()) {
-    if (contains(child.getName(), "activities"))
+    if (contains(child.getName(), "activities")) {
       update_rich_presence(assoc, presence.rich, child, subactivity.textView());
+    }
   }
 }
 

@@ -21,7 +21,6 @@ constexpr auto kPresenceWaveDelay = 150ms;
 constexpr auto kDialogWaveDelay = 2000ms;
 constexpr auto kPickupWaveDelay = 500ms;
 
-constexpr auto kFailedStartLinger = 34'000ms;
 constexpr auto kModificationDelay = 500ms;
 constexpr auto kStopPollInterval = 250ms;
 constexpr int kMostStopPolls = 20;
@@ -92,7 +91,7 @@ int cancelItself(Association& assoc, Transaction& monitor, const Element&) { ret
 int failStart(Association& assoc, Transaction& monitor, int code) {
   stoplisten(assoc, monitor);
   finishWithError(assoc, monitor, code, voipAnswer());
-  return monitor.fields<Subscriptions>().empty() ? 0 : schedule(monitor, cancelItself, kFailedStartLinger);
+  return monitor.fields<Subscriptions>().empty() ? 0 : schedule(monitor, cancelItself, kSubscriptionLinger);
 }
 
 int startPresenceMonitoring(Association& assoc, Transaction& monitor, const Element&) {
@@ -161,7 +160,7 @@ void cleanupDialogCache(Association& assoc, Transaction& monitor, TextView selec
 }
 
 int modifyPresenceDelayedAnswer(Association& assoc, Transaction& transaction, const Element&) {
-  lingerAfterEnd(transaction);
+  linger(transaction, kSubscriptionLinger);
   return finishWithOutcome(assoc, transaction, transaction.fields<PresenceModification>().first_refusal, voipAnswer());
 }
 
@@ -172,7 +171,7 @@ int stopPresenceDelayedAnswer(Association& assoc, Transaction& transaction, cons
   if (subscriptions != nullptr && !subscriptions->empty() && stop.delaycnt++ < kMostStopPolls) {
     return schedule(transaction, stopPresenceDelayedAnswer, kStopPollInterval);
   }
-  lingerAfterEnd(transaction);
+  linger(transaction, kSubscriptionLinger);
   return finish(assoc, transaction, 0, voipAnswer());
 }
 

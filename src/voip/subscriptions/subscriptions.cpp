@@ -8,7 +8,6 @@ namespace {
 
 constexpr auto kFirstNotificationWait = 34'000ms;
 constexpr auto kUnsubscribeInterval = 10ms;
-constexpr auto kLinger = 34'000ms;
 
 // A second cancellation must not stop the timer that ends the remaining subscriptions.
 int keepUnsubscribing(Association&, Transaction& monitor, const Element&) {
@@ -105,17 +104,12 @@ int stopEventSubscriptions(Association& assoc, Transaction& monitor, const Eleme
 
   if (subscriptions.empty()) {
     answerMonitor(assoc, monitor, kMonitorCancelled);
-    lingerAfterEnd(monitor);
+    linger(monitor, kSubscriptionLinger);
   } else {
     monitor.on_timer = stopEventSubscriptions;
     monitor.restartTimer(kUnsubscribeInterval);
   }
   return 0;
-}
-
-void lingerAfterEnd(Transaction& transaction) {
-  transaction.on_timer = ignore;
-  transaction.restartTimer(kLinger, TimerKind::Linger);
 }
 
 }  // namespace pal::pjsip

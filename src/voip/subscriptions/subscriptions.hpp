@@ -13,6 +13,9 @@
 
 namespace pal::pjsip {
 
+/// How long a monitor, or a request that has changed or stopped one, stays listed when it is done.
+inline constexpr auto kSubscriptionLinger = 34'000ms;
+
 enum class EventPackage : std::uint8_t { Presence, Dialog };
 
 /// On a monitor: the subscriptions that it has sent and not ended. The same one may be held more than once.
@@ -71,8 +74,5 @@ void awaitFirstNotification(Transaction& monitor);
 
 /// The cancel handler of the monitors. It ends their subscriptions one at a time, newest first.
 int stopEventSubscriptions(Association& assoc, Transaction& monitor, const Element& element);
-
-/// Keeps a transaction that is done listed for a while.
-void lingerAfterEnd(Transaction& transaction);
 
 }  // namespace pal::pjsip

@@ -59,6 +59,8 @@ TEST_F(VoipAccount, FindsItsRouteAndMediaSettings) {
             R"({"proxy":"sip:fd00::2:5060;transport=tcp","proxy_dnssrv":"_sip._tcp.x","transport":"tcp",
                 "proxy_srvrec1":"_sip._tcp.x. 60 IN SRV 1 2 5060 fd00::2."})",
             "proxy_srvrec2"},
+           {R"({"server":{"sipProxy":"p.example","sipProxySRV_1":"_sip._tcp.x. 60 IN SRV 1 2 5070 a.example."}})",
+            R"({"proxy":"sip:a.example:5070;transport=udp","proxy_transport":"udp"})", "proxy_srvrec1"},
            {R"({"server":{"sipProxySRV":"_sips._tcp.x"},"provisioning":{"SIPS_SRTP_MODE":"Disabled"}})",
             R"({"transport":"tls","srtp":{"UseSrtp":"disabled"}})", "proxy_transport"},
            {R"({"server":{"sipTransport":"ws","tls":{}},

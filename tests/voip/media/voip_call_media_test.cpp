@@ -104,6 +104,16 @@ TEST_F(VoipCallMedia, TheClearingStopsTheServersRecordingOnceWhateverTheUserAgen
   }
 }
 
+TEST_F(VoipCallMedia, StoppingTheRecordingOfACallThatIsGoneSucceeds) {
+  recordByInfo();
+  returns("pjsip.sip_request", {-2});
+  call("s", "stopRecordingCall", R"({"callID":"c"})");
+  EXPECT_EQ(resultOf("s"), "0");
+  cancel("r");
+  EXPECT_THAT(takeProgress("r"), ElementsAre("RecordingStopped"));
+  EXPECT_THAT(sent("sip_request", "Record"), ElementsAre("on", "off"));
+}
+
 TEST_F(VoipCallMedia, UnansweredInfoRequestsEnd) {
   call("s", "stopRecordingCall", R"({"callID":"c","useSipInfoRequest":"1"})");
   EXPECT_EQ(resultOf("s"), "0");

@@ -82,6 +82,7 @@ TEST_F(VoipFeatureMonitor, EveryFailureGivesOneResultAndEnds) {
   terminate("*3");
   call("empty", "monitorFeature", R"({"featureCode":""})");
   call("unknown", "monitorFeature", R"({"featureName":"CFU"})");
+  call("unnamed", "monitorFeature", R"({"featureName":""})");
   call("stopped", "monitorFeature", R"({"featureName":"CFU"})");
   cancel("stopped");
   advance(15s);
@@ -94,6 +95,7 @@ TEST_F(VoipFeatureMonitor, EveryFailureGivesOneResultAndEnds) {
                                      {"rejected", "403No"},
                                      {"empty", "MANDATORY_PARAMETER_MISSING"},
                                      {"unknown", "ENOSYS"},
+                                     {"unnamed", "ENOSYS"},
                                      {"stopped", "EABORT: Monitor cancelled"},
                                      {"nowhere", "MANDATORY_FIELD_EMPTY"}}) {
     EXPECT_EQ(resultOf(id), expected);

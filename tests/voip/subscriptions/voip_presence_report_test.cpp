@@ -58,6 +58,10 @@ TEST_F(VoipPresenceReport, ShowsOneDocumentWhileARefreshShowsAllThatIsKnown) {
   call("r", "refreshPresence", R"({"transactionID":"q"})");
   EXPECT_THAT(takeProgress("r"), IsEmpty());
   EXPECT_EQ(resultOf("r"), "0");
+
+  cancel("p");
+  call("r", "refreshPresence");
+  EXPECT_THAT(takeProgress("r"), IsEmpty());
 }
 
 TEST_F(VoipPresenceReport, FoldsTheDialogsIntoOneStatus) {
@@ -72,6 +76,7 @@ TEST_F(VoipPresenceReport, FoldsTheDialogsIntoOneStatus) {
     EXPECT_THAT(dialogs("201", "full", list), ElementsAre("Presence"));
     EXPECT_THAT(lastReport("p", "Presence"), Has(expected));
   }
+  EXPECT_EQ(lastReport("p", "Presence").getChild("remoteIsConference").jsonKind(), JsonKind::Boolean);
 
   dialogs("201", "partial", dialog("a", "confirmed", "sip:Anonymous@x;user=Phone"));
   EXPECT_THAT(childNames(lastReport("p", "Presence")), ElementsAre("buddyUri", "buddyNumber", "presenceStatus",
