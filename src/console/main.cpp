@@ -2,12 +2,13 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
 #include "console/brief_output.hpp"
+#include "console/input.hpp"
 #include "console/json_output.hpp"
+#include "console/network_world.hpp"
 #include "console/session.hpp"
 
 namespace pal::console {
@@ -21,6 +22,9 @@ constexpr auto kLogLevelNames = std::to_array<std::string_view>({"debug", "info"
 
 struct Arguments {
   bool brief = false;
+  bool network = false;
+  std::string ca_file;
+  Duration::rep timeout = NetworkOptions().timeout.count();
   bool no_stun_turn = false;
   std::vector<std::string> without;
   std::string log_level = "error";
@@ -32,6 +36,16 @@ void declareArguments(CLI::App& app, Arguments& arguments) {
   omissible.insert(omissible.begin(), "rest");
 
   app.add_flag("--brief", arguments.brief, "Print a timeline for people in place of JSON");
+  auto* network = app.add_flag("--network", arguments.network, "Use real time, and real HTTP, websocket and DNS");
+  app.add_option("--ca-file", arguments.ca_file, "PEM certificates to trust besides the system's")
+      ->check(CLI::Validator(CLI::ExistingFile).description(""))
+      ->needs(network)
+      ->type_name("FILE");
+  app.add_option("--timeout", arguments.timeout, "How long a server may take")
+      ->check(CLI::Range(Duration::rep{1}, Duration(24h).count()).description(""))
+      ->needs(network)
+      ->capture_default_str()
+      ->type_name("MILLISECONDS");
   app.add_option("--without", arguments.without, "Leave out the REST stack, an engine or an optional primitive")
       ->check(CLI::IsMember(omissible).description(""))
       ->allow_extra_args(false)
@@ -63,18 +77,26 @@ std::unique_ptr<Output> newOutput(const Arguments& arguments, const Clock& clock
   return std::make_unique<JsonOutput>(std::cout, clock);
 }
 
+std::unique_ptr<World> newWorld(const Arguments& arguments) {
+  if (!arguments.network) return std::make_unique<SimulatedWorld>();
+#if PAL_BUILD_NETWORK
+  return std::make_unique<NetworkWorld>(
+      NetworkOptions{.timeout = Duration(arguments.timeout), .ca_file = arguments.ca_file});
+#else
+  throw std::runtime_error("this build is without the network engines");
+#endif
+}
+
 int play(const Arguments& arguments) {
-  std::ifstream file;
-  if (arguments.file != "-") file.open(arguments.file);
-  auto& input = arguments.file != "-" ? file : std::cin;
-
-  SimulatedWorld world;
-  const auto output = newOutput(arguments, world.clock());
-  Session session(world, *output, sessionOptions(arguments));
+  const auto world = newWorld(arguments);
+  Input input(arguments.file, *world);
+  const auto output = newOutput(arguments, world->clock());
+  Session session(*world, *output, sessionOptions(arguments));
   bool all_good = true;
-  for (std::string line; std::getline(input, line);) all_good &= session.play(line);
+  while (const auto line = input.nextLine()) all_good &= session.play(*line);
+  world->finish();
 
-  if (!input.eof()) {
+  if (input.failed()) {
     std::cerr << "pal-console: cannot read " << arguments.file << '\n';
     return kUsageStatus;
   }

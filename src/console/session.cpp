@@ -41,7 +41,10 @@ Session::Session(World& world, Output& output, const SessionOptions& options)
     : world_(world),
       output_(output),
       scripted_([&output](const scripted::EngineCall& call) { output.engineCall(call); }, options.without),
-      runtime_(output, world.clock(), scripted_.engines(), runtimeOptions(world, output, options)) {}
+      runtime_(output, world.clock(), world.engines(scripted_.engines(), output),
+               runtimeOptions(world, output, options)) {
+  world.serve(runtime_);
+}
 
 bool Session::play(std::string_view line) {
   ++line_number_;

@@ -1,0 +1,139 @@
+#include "engines/network/channel.hpp"
+
+#include "engines/network/digest.hpp"
+
+namespace pal::network {
+namespace {
+
+constexpr Duration kUsualKeepAlive = 30s;
+
+Duration keepAliveOf(const Association& assoc) {
+  const auto seconds = parseSaturating(assoc.getChildText("server", "wsKeepAlive")).value_or(0);
+  return seconds > 0 ? Duration(saturatingMultiply(seconds, 1000)) : kUsualKeepAlive;
+}
+
+}  // namespace
+
+Channel::Channel(Context& context, std::string id, Route route)
+    : context_(context), id_(std::move(id)), route_(std::move(route)), keep_alive_(keepAliveOf(context.association())) {
+  connect();
+}
+
+void Channel::send(Frame frame) {
+  if (state_ == State::Open) {
+    socket_->send(std::move(frame));
+  } else {
+    waiting_.push_back(std::move(frame));
+  }
+}
+
+void Channel::close() {
+  wanted_ = false;
+  state_ = state_ == State::Open ? State::Closing : State::Ended;
+  if (state_ != State::Closing) return;
+  socket_->send({Opcode::Close, {}});
+  deadline_ = context_.deadlineAfter(context_.options.timeout);
+}
+
+void Channel::prepare(Sleep& sleep) const {
+  if (socket_) socket_->prepare(sleep);
+  sleep.endBy(ended() ? Duration::zero() : deadline_);
+}
+
+Entries Channel::run() {
+  if (state_ == State::Connecting && connection_->finished()) onConnected();
+  if (socket_ && !ended()) onNews(socket_->run());
+  if (!ended() && context_.passed(deadline_)) onDeadline();
+  return std::exchange(entries_, {});
+}
+
+void Channel::connect() {
+  state_ = State::Connecting;
+  deadline_ = context_.deadlineAfter(context_.options.timeout);
+  socket_.reset();
+  connection_.emplace(context_.transfers, context_.options, route_.url(), route_.checksCertificate());
+  connection_->set(CURLOPT_CONNECT_ONLY, 1L);
+  connection_->start();
+}
+
+void Channel::onConnected() {
+  if (const auto failure = connection_->failure()) {
+    fail(*failure);
+    return;
+  }
+  auto headers = route_.headers();
+  if (digest_) headers.push_back({"Authorization", *digest_});
+  socket_.emplace(*connection_, route_.url(), headers);
+  state_ = State::Handshaking;
+}
+
+void Channel::onHandshake(const Reply& reply) {
+  if (reply.status == kUnauthorized && authorizesAnew(reply)) {
+    connect();
+    return;
+  }
+  if (const auto cookies = cookieEntry(reply); cookies.element) entries_.push_back(cookies);
+  if (reply.status != WebSocket::kSwitchingProtocols) {
+    end(errorEntry(reply));
+    return;
+  }
+  state_ = State::Open;
+  entries_.push_back({RestEntry::on_response, newJsonObject("response", {newJsonString("resultCode", "SUCCESS")})});
+  for (auto& frame : std::exchange(waiting_, {})) socket_->send(std::move(frame));
+}
+
+bool Channel::authorizesAnew(const Reply& refusal) {
+  if (digest_) return false;
+  const bool released = route_.releaseRetainedCredentials();
+  if (const auto& login = route_.login()) {
+    digest_ = answerDigestChallenge(refusal, *login, route_.url().target, context_.association().newUuid());
+  }
+  return released || digest_;
+}
+
+void Channel::onNews(const WebSocket::News& news) {
+  if (news.handshake) {
+    onHandshake(*news.handshake);
+    if (state_ != State::Open) return;
+  }
+  if (state_ == State::Open && (news.heard || news.handshake)) {
+    awaits_pong_ = false;
+    deadline_ = context_.deadlineAfter(keep_alive_);
+  }
+  for (const auto& payload : news.payloads) {
+    if (const auto message = parseObject(payload)) {
+      entries_.push_back({RestEntry::on_event, message});
+    } else if (!payload.empty()) {
+      context_.association().warn("channel of ", id_, ": skipped a message that is no JSON object");
+    }
+  }
+  if (news.end) fail(*news.end);
+}
+
+// The pong to a keep-alive is empty, and so is no message.
+void Channel::onDeadline() {
+  if (state_ != State::Open || std::exchange(awaits_pong_, true)) {
+    fail(timedOut());
+    return;
+  }
+  socket_->send({Opcode::Ping, {}});
+  deadline_ = context_.deadlineAfter(context_.options.timeout);
+}
+
+void Channel::fail(const Failure& failure) {
+  if (wanted_) context_.association().warn("channel of ", id_, " to ", route_.url().authority, ": ", failure.text);
+  const bool opening = state_ == State::Connecting || state_ == State::Handshaking;
+  if (opening && route_.moveToNextServer()) {
+    digest_.reset();
+    connect();
+  } else {
+    end(errorEntry(failure));
+  }
+}
+
+void Channel::end(Entry error) {
+  state_ = State::Ended;
+  entries_.push_back(std::move(error));
+}
+
+}  // namespace pal::network

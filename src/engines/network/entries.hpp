@@ -1,0 +1,31 @@
+// What a server has sent, or has failed to send, as the entries that the runtime takes.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "engines/network/outcome.hpp"
+#include "pal/runtime.hpp"
+
+namespace pal::network {
+
+struct Entry {
+  RestEntry name;
+  Element element;
+};
+
+using Entries = std::vector<Entry>;
+
+/// Absent for any text but a JSON object.
+Element parseObject(std::string_view json);
+
+Entry errorEntry(const Failure& failure);
+Entry errorEntry(const Reply& reply);
+
+/// Its element is absent when the reply sets no cookie.
+Entry cookieEntry(const Reply& reply);
+
+/// The last entry ends the request, and no other does. It stores the download that the request asks for.
+Entries answerEntries(const Element& request, const Reply& reply);
+
+}  // namespace pal::network

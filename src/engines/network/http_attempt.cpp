@@ -1,0 +1,80 @@
+#include "engines/network/http_attempt.hpp"
+
+namespace pal::network {
+
+HttpAttempt::HttpAttempt(Context& context, const Route& route, const std::string& method, const Text& body)
+    : changes_(method != "GET"), transfer_(context.transfers, context.options, route.url(), route.checksCertificate()) {
+  transfer_.set(CURLOPT_CUSTOMREQUEST, method.c_str());
+  if (body) {
+    transfer_.set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    transfer_.set(CURLOPT_POSTFIELDS, body->data());
+  }
+  // When a kept connection dies, libcurl sends the request again, and the change could be made twice.
+  transfer_.set(CURLOPT_FRESH_CONNECT, changes_ ? 1L : 0L);
+  transfer_.set(CURLOPT_ACCEPT_ENCODING, "");
+  transfer_.set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t{kLargestBody});
+  setHeaders(route);
+
+  transfer_.set(CURLOPT_PREREQFUNCTION, onConnected);
+  transfer_.set(CURLOPT_PREREQDATA, this);
+  transfer_.set(CURLOPT_HEADERFUNCTION, onHeaderLine);
+  transfer_.set(CURLOPT_HEADERDATA, this);
+  transfer_.set(CURLOPT_WRITEFUNCTION, onBody);
+  transfer_.set(CURLOPT_WRITEDATA, this);
+  transfer_.start();
+}
+
+void HttpAttempt::setHeaders(const Route& route) {
+  std::vector<std::string> lines = {"Accept: application/json", "Expect:"};
+  for (const auto& header : route.headers()) lines.push_back(concat(header.name, ": ", header.value));
+  if (std::ranges::none_of(route.headers(), [](const Header& header) { return header.is("Content-Type"); })) {
+    if (changes_) lines.emplace_back("Content-Type: application/json; charset=utf-8");
+  }
+  for (const auto& line : lines) header_lines_.reset(curl_slist_append(header_lines_.release(), line.c_str()));
+  transfer_.set(CURLOPT_HTTPHEADER, header_lines_.get());
+
+  if (const auto& login = route.login()) {
+    // Without CURLAUTH_ONLY, libcurl would ask for the challenge with the body left out.
+    transfer_.set(CURLOPT_HTTPAUTH, CURLAUTH_DIGEST | CURLAUTH_ONLY);
+    transfer_.set(CURLOPT_USERNAME, login->user.c_str());
+    transfer_.set(CURLOPT_PASSWORD, login->password.c_str());
+  }
+}
+
+Outcome HttpAttempt::takeOutcome() {
+  if (received_ > kLargestBody) return tooLarge();
+  if (auto failure = transfer_.failure()) return std::move(*failure);
+  return std::move(reply_);
+}
+
+// A challenge or an interim reply may go before the reply that counts.
+void HttpAttempt::takeHeaderLine(std::string_view line) {
+  if (line.starts_with("HTTP/")) {
+    takeWord(line);
+    const auto status = parseNumber(takeWord(line).substr(0, 3));
+    reply_ = {.status = static_cast<int>(status.value_or(0)), .reason = std::string(trim(line))};
+    received_ = 0;
+  } else if (contains(line, ":")) {
+    reply_.headers.push_back(Header::fromLine(line));
+  }
+}
+
+int HttpAttempt::onConnected(void* self, char*, char*, int, int) noexcept {
+  static_cast<HttpAttempt*>(self)->connected_ = true;
+  return CURL_PREREQFUNC_OK;
+}
+
+std::size_t HttpAttempt::onHeaderLine(char* data, std::size_t, std::size_t size, void* self) noexcept {
+  static_cast<HttpAttempt*>(self)->takeHeaderLine({data, size});
+  return size;
+}
+
+std::size_t HttpAttempt::onBody(char* data, std::size_t, std::size_t size, void* self) noexcept {
+  auto& attempt = *static_cast<HttpAttempt*>(self);
+  attempt.received_ += size;
+  if (attempt.received_ > kLargestBody) return 0;
+  attempt.reply_.body.append(data, size);
+  return size;
+}
+
+}  // namespace pal::network
