@@ -89,8 +89,8 @@ class CurlStream {
     std::size_t size = 0;
     const auto code = buffer.size() > 0 ? transfer(easy_, buffer.data(), buffer.size(), &size) : CURLE_OK;
     if (code == CURLE_AGAIN) return false;
-    const bool broken = code != CURLE_OK || (size == 0 && buffer.size() > 0);
-    std::exchange(operation.handler, nullptr)(broken ? asio::error::connection_reset : error_code(), size);
+    const bool ended = code != CURLE_OK || (size == 0 && buffer.size() > 0);
+    std::exchange(operation.handler, nullptr)(ended ? asio::error::eof : error_code(), size);
     return true;
   }
 
@@ -104,7 +104,7 @@ class CurlStream {
 Failure failureOf(error_code error) {
   if (error == websocket::error::message_too_big) return tooLarge();
   if (error == websocket::error::closed) return {"ECONNRESET", "Closed by the server"};
-  if (error == asio::error::connection_reset) return connectionLost();
+  if (error == asio::error::eof || error == beast::http::error::end_of_stream) return connectionLost();
   return {"EPROTO", error.message()};
 }
 

@@ -1,0 +1,124 @@
+"""Requests: credentials, bodies, files and pieces."""
+
+import base64
+import json
+import os
+
+from aiohttp import web
+from harness import NetworkTest, auth_cookie
+from pbx import BASIC, BEARER, TOKEN, success
+
+DOCUMENT = bytes(range(256)) * 1000 + b"!"
+
+
+class Credentials(NetworkTest):
+    async def test_answers_a_digest_challenge_and_never_sends_the_password(self):
+        pbx = await self.start_pbx(digest=True)
+        pbx.routes["ums/fax/555"] = {}
+        console = await self.attached(pbx.url, restAuthMethod="Digest")
+        self.assertEqual(await console.result("getAddressBookEntries"), 0)
+        self.assertEqual(await console.result("sendFax", destinationUri="555", format="pdf", data="JVBERg=="), 0)
+        self.assertEqual([request.body for request in pbx.requests], [b"", b"", b"%PDF", b"%PDF"])
+        self.assertNotIn(BASIC.split()[1], str(pbx.authorizations()))
+
+    async def test_renews_an_expired_cookie_and_then_retains_the_credentials(self):
+        pbx = await self.start_pbx()
+
+        async def book(request):
+            return success([], headers={"Set-Cookie": "JSESSIONID=SECRET-session; Path=/"})
+
+        pbx.routes["user/ann/ab"] = book
+        console = await self.attached(pbx.url, identification=auth_cookie("SECRET-old", lifetime=-1))
+        for _ in range(2):
+            self.assertEqual(await console.result("getAddressBookEntries"), 0)
+        self.assertEqual([request.path for request in pbx.requests], ["user/authToken", "user/ann/ab", "user/ann/ab"])
+        self.assertEqual(pbx.authorizations(), [BASIC, None, None])
+        self.assertEqual(pbx.requests[2].headers["Cookie"],
+                         f"X-Ostrel-AuthToken={TOKEN}; lane=3; JSESSIONID=SECRET-session")
+
+    async def test_retained_credentials_serve_once_after_a_401(self):
+        for scheme, identification, result in [
+            ("Basic", {}, 0),
+            ("Digest", {}, 0),
+            ("Bearer", {"restBearerToken": BEARER}, 0),
+            ("Basic", {"password": "SECRET-wrong"}, "401 Unauthorized"),
+        ]:
+            with self.subTest(scheme=scheme, result=result):
+                pbx = await self.start_pbx(digest=scheme == "Digest")
+                console = await self.attached(pbx.url, identification=auth_cookie("SECRET-revoked") | identification,
+                                              restAuthMethod="Digest" if pbx.digest else "Basic")
+                self.assertEqual(await console.result("getAddressBookEntries"), result)
+                self.assertEqual([text.split()[0] for text in pbx.authorizations() if text], [scheme])
+                self.assertIsNone(pbx.authorizations()[0])
+                self.assertEqual(pbx.requests[-1].headers["Cookie"], "lane=3")
+
+
+class Bodies(NetworkTest):
+    async def asyncSetUp(self):
+        await super().asyncSetUp()
+        self.pbx = await self.start_pbx()
+        self.console = await self.attached(self.pbx.url)
+
+    async def test_reads_an_address_book_in_pieces(self):
+        self.pbx.routes["user/ann/ab"] = [{"id": id} for id in range(6)]
+        for chunk_size, sizes in [(2, [2, 2, 2]), (4, [4, 2]), (6, [6]), (0, [6]), ("9" * 40, [6])]:
+            with self.subTest(chunk_size=chunk_size):
+                last = await self.console.call("getAddressBookEntries", chunkSize=chunk_size)
+                pieces = [line["information"] for line in self.console.unclaimed
+                          if line.get("id") == last["id"] and "progress" in line] + [last["answer"]]
+                self.assertEqual([len(piece["entry"]) for piece in pieces], sizes)
+                self.assertEqual([entry["id"] for piece in pieces for entry in piece["entry"]], list("012345"))
+
+    async def test_a_record_goes_back_with_its_json_kinds(self):
+        record = {"id": 9, "flag": "NEW", "urgent": True, "to": ["Zoë", 2], "note": None}
+        self.pbx.routes["ums/9"] = record
+        self.assertEqual(await self.console.result("markAsReadUmsMessage", id=9), 0)
+        self.assertEqual(self.pbx.requests[-1].method, "PUT")
+        self.assertEqual(json.loads(self.pbx.requests[-1].body), record | {"flag": "SEEN"})
+
+    async def test_a_created_resource_is_known_by_its_location(self):
+        async def created(request):
+            return web.Response(status=201, headers={"Location": f"{self.pbx.url}/meeting/77"})
+
+        self.pbx.routes |= {"meeting/createMeeting": created, "meeting/77": {"id": 77}, "meeting/77/member": []}
+        self.assertEqual(await self.console.result("scheduleMeeting"), 0)
+        self.assertEqual([request[:2] for request in self.pbx.requests[:2]],
+                         [("POST", "meeting/createMeeting"), ("GET", "meeting/77")])
+
+    async def test_uploads_a_fax(self):
+        self.pbx.routes["ums/fax/555"] = {}
+        (self.folder / "fax.pdf").write_bytes(DOCUMENT)
+        os.mkfifo(self.folder / "pipe.pdf")
+        for document, result in [
+            ({"dataFile": str(self.folder / "fax.pdf")}, 0),
+            ({"data": base64.encodebytes(DOCUMENT).decode()}, 0),
+            ({"dataFile": str(self.folder / "pipe.pdf")}, "ENOENT: No such file"),
+            ({"data": "no Base64!"}, "EINVAL: Invalid Base64 data"),
+        ]:
+            self.assertEqual(await self.console.result("sendFax", destinationUri=555, format="pdf", **document), result)
+        self.assertEqual([(request.headers["Content-Type"], request.body) for request in self.pbx.requests],
+                         [("application/pdf", DOCUMENT)] * 2)
+
+    async def test_a_download_appears_whole_or_not_at_all(self):
+        self.pbx.routes["ums/1"] = {"id": 1, "data": base64.b64encode(DOCUMENT).decode()}
+        self.pbx.routes["ums/2"] = {"id": 2, "data": "AAAA*"}
+        inbox = self.folder / "inbox"
+        inbox.mkdir()
+        file = inbox / "message.wav"
+        file.write_bytes(b"older")
+
+        for id, name, result in [(2, file, "EBADMSG: Invalid answer"), (3, file, "404 Not Found"),
+                                 (1, inbox, "EIO: Cannot write the file")]:
+            self.assertEqual(await self.console.result("readUmsMessage", id=id, outputFile=str(name)), result)
+        self.assertEqual(file.read_bytes(), b"older")
+
+        read = await self.console.call("readUmsMessage", id=1, outputFile=str(file))
+        self.assertEqual(read["result"], 0)
+        self.assertLess(len(str(read)), 1000)
+        self.assertEqual((file.read_bytes(), file.stat().st_mode & 0o777), (DOCUMENT, 0o600))
+        self.assertEqual(list(inbox.iterdir()), [file])
+
+    async def test_the_end_of_the_input_lets_a_request_finish(self):
+        id = self.console.start("getAddressBookEntries")
+        self.console.process.stdin.close()
+        await self.console.expect(id=id, result=0)
