@@ -78,7 +78,7 @@ void storeExpiry(const Association& assoc, const Element& entry, std::string_vie
 // The run of name characters directly before the first "=".
 std::string_view cookieNameOf(std::string_view header) {
   const auto head = before(header, "=");
-  return {std::find_if_not(head.rbegin(), head.rend(), isNameCharacter).base(), head.end()};
+  return {std::ranges::find_if_not(head.rbegin(), head.rend(), isNameCharacter).base(), head.end()};
 }
 
 }  // namespace

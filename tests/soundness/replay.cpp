@@ -1,0 +1,155 @@
+#include "soundness/replay.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "console/session.hpp"
+#include "pal/runtime/json.hpp"
+#include "runtime/live_transaction.hpp"
+
+namespace pal::test {
+namespace {
+
+// A failed request may cause another, but not without end.
+constexpr int kMostRoundsOfFailures = 50;
+
+class Replay final : public console::Output {
+ public:
+  Outcome run(const Flow& flow) {
+    for (const auto& line : flow) {
+      noteCalls(line);
+      step(line.hasChild("advance"), [&] { session_.play(line); });
+      const auto live = runtime().liveTransactions();
+      outcome_.calls.push_back(std::exchange(step_calls_, {}));
+      outcome_.newest.push_back(live.empty() ? Text() : live.back());
+    }
+    windDown();
+    return std::move(outcome_);
+  }
+
+  void engineCall(const scripted::EngineCall& call) override {
+    step_calls_.push_back(call);
+    noteCalls(call.argument);
+    if (call.primitive == "make_call" && call.returned >= 0) call_indexes_.insert(call.returned);
+    explained_ |= call.primitive == "release" || call.primitive == "close";
+  }
+
+  void fromEngine(std::string_view, std::string_view, std::string_view name, const Element&) override {
+    explained_ |= name == "TransportDisconnected";
+  }
+
+  void result(std::string_view, const ResultCode&, const Element&) override {}
+  void progress(std::string_view, std::string_view, const Element&) override {}
+  void ended(std::string_view) override {}
+  void makePersistent(std::span<const std::string_view>, const Element&) override {}
+  void section(std::string_view, const Element&) override {}
+  void badLine(std::size_t, std::string_view) override {}
+
+ private:
+  Runtime& runtime() { return session_.runtime(); }
+
+  // The runtime's own "TIMEOUT" is in order only when time has passed or an engine has gone.
+  void step(bool time_passes, const auto& action) {
+    explained_ = time_passes;
+    action();
+  }
+
+  void checkLogLine(std::string_view line) {
+    if (contains(line, "SECRET") || line.starts_with("exception in") || (line.starts_with("nothing holds") && !explained_)) {
+      outcome_.faults.emplace_back(line);
+    }
+  }
+
+  void noteCalls(const Element& element) {
+    if (element.getName() == "call_id" || element.getName() == "callID") call_ids_.emplace(element.textView());
+    for (const auto& child : element.children()) noteCalls(child);
+  }
+
+  void windDown() {
+    endCalls();
+    failOpenRequests();
+    for (const auto& id : runtime().liveTransactions()) step(false, [&] { runtime().cancel(id); });
+    step(false, [&] { runtime().call("wind-down", "detach"); });
+    for (const Duration span : {Duration(10s), Duration(2h), Duration(std::chrono::weeks(2))}) {
+      failOpenRequests();
+      step(true, [&] { world_.advance(runtime(), span); });
+    }
+    for (const auto* left : runtime().association().listTransactions()) {
+      outcome_.faults.push_back(concat(left->method, ' ', left->ID, " is still live"));
+    }
+  }
+
+  void endCalls() {
+    const auto disconnect = [this](const Element& address) {
+      const auto event = newElement("CallStateEvent", {address, newElement("state", "DISCONNECTED"), newElement("last_status", 487)});
+      step(true, [&] { runtime().sipEvent(event); });
+    };
+    for (const auto& id : std::set(call_ids_)) {
+      disconnect(newElement("call_id", id));
+      const auto cleared = newElement("event", {newElement("event", "ConnectionClearedEvent"),
+                                                newElement("droppedConnection", {newElement("callID", id)})});
+      step(false, [&] { runtime().cstaEvent(cleared); });
+    }
+    for (const int index : std::set(call_indexes_)) disconnect(newElement("id", index));
+  }
+
+  void failOpenRequests() {
+    for (int round = 0; round < kMostRoundsOfFailures; ++round) {
+      bool any = false;
+      for (const auto& id : runtime().liveTransactions()) step(false, [&] { any |= failOneRequestOf(id); });
+      if (!any) return;
+    }
+    outcome_.faults.emplace_back("failed requests cause new ones without end");
+  }
+
+  bool failOneRequestOf(const std::string& id) {
+    auto* transaction = runtime().association().findTransaction(id);
+    if (transaction == nullptr) return false;
+    const auto& holds = LiveTransaction::of(*transaction).holds;
+    const auto status = newElement("status", "500 Wound Down");
+    if (holds.http_requests > 0 || holds.channel) {
+      runtime().restEntry(id, RestEntry::HttpErrorResponse, newElement("error", {status}));
+    } else if (holds.csta_requests > 0) {
+      runtime().cstaAnswer(id, newElement("SIPErrorResponse", {status}));
+    } else if (holds.dns_requests > 0) {
+      runtime().dnsAnswer(id, newElement("answer"));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  Outcome outcome_;
+  std::vector<scripted::EngineCall> step_calls_;
+  std::set<std::string> call_ids_;
+  std::set<int> call_indexes_;
+  bool explained_ = false;
+  console::SimulatedWorld world_;
+  console::Session session_{world_, *this, {.log_level = LogLevel::Debug, .log = [this](LogLevel, std::string_view line) { checkLogLine(line); }}};
+};
+
+}  // namespace
+
+std::vector<std::string> exampleNames() {
+  std::vector<std::string> names;
+  for (const auto& file : std::filesystem::directory_iterator(PAL_EXAMPLES)) {
+    if (file.path().extension() == ".jsonl") names.push_back(file.path().stem());
+  }
+  std::ranges::sort(names);
+  return names;
+}
+
+Flow readExample(const std::string& name) {
+  Flow flow;
+  std::ifstream file(concat(PAL_EXAMPLES, '/', name, ".jsonl"));
+  for (std::string line; std::getline(file, line);) {
+    if (auto json = parseJson(line, "line").element) flow.push_back(std::move(json));
+  }
+  return flow;
+}
+
+Outcome replay(const Flow& flow) { return Replay().run(flow); }
+
+}  // namespace pal::test

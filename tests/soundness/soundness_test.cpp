@@ -1,0 +1,127 @@
+// Every flow of examples/, with everything going wrong in turn.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <random>
+
+#include "soundness/replay.hpp"
+
+namespace pal::test {
+namespace {
+
+class Soundness : public testing::TestWithParam<std::string> {
+ protected:
+  // Each fault is reported once, with the first tampering that showed it.
+  void check(const Flow& tampered, const std::string& tampering) {
+    for (const auto& fault : replay(tampered).faults) {
+      if (faults_.emplace(fault, tampering).second) ADD_FAILURE() << fault << " after: " << tampering;
+    }
+  }
+
+  Flow with(std::size_t position, const Element& line) const {
+    auto longer = flow;
+    longer.insert(longer.begin() + static_cast<std::ptrdiff_t>(position), line);
+    return longer;
+  }
+
+  const Flow flow = readExample(GetParam());
+
+ private:
+  std::map<std::string, std::string> faults_;
+};
+
+TEST_P(Soundness, EachEngineCallFailsInTurn) {
+  const auto calls = replay(flow).calls;
+  for (std::size_t position = 0; position < flow.size(); ++position) {
+    const auto earlier_returns = newJsonObject("returns");
+    for (const auto& call : calls[position]) {
+      const auto name = concat(call.engine, '.', call.primitive);
+      earlier_returns.ensureChild(name).setJsonKind(JsonKind::Array);
+      for (const int code : {-1, -2}) {
+        const auto returns = earlier_returns.cloneElement();
+        returns.getChild(name).appendChild(newJsonNumber("code", code));
+        check(with(position, newJsonObject("line", {returns})), concat(name, " gave ", code, " in line ", position + 1));
+      }
+      earlier_returns.getChild(name).appendChild(newJsonNumber("code", call.returned));
+    }
+  }
+}
+
+TEST_P(Soundness, TheNewestTransactionIsCancelledAfterEachLine) {
+  const auto newest = replay(flow).newest;
+  check(flow, "nothing");
+  for (std::size_t position = 0; position < flow.size(); ++position) {
+    if (!newest[position]) continue;
+    const auto cancel = newJsonObject("line", {newJsonString("cancel", *newest[position])});
+    check(with(position + 1, cancel), concat("cancelling ", newest[position], " after line ", position + 1));
+  }
+}
+
+struct Member {
+  Element parent;
+  Element child;
+};
+
+void collectMembers(const Element& parent, std::vector<Member>& members) {
+  for (const auto& child : parent.children()) {
+    members.push_back({parent, child});
+    collectMembers(child, members);
+  }
+}
+
+// What a line carries for the layer, at every depth.
+std::vector<Member> payloadOf(const Element& line) {
+  std::vector<Member> members;
+  for (const auto* key : {"parameters", "element", "body"}) collectMembers(line.getChild(key), members);
+  return members;
+}
+
+// No text drops the member.
+void garble(const Member& member, TextView text) {
+  if (!text) {
+    member.parent.removeChild(member.child);
+    return;
+  }
+  for (const auto& child : member.child.children()) member.child.removeChild(child);
+  // A credential stays recognisable, however it is spoilt.
+  member.child.setText(concat(contains(member.child.textView(), "SECRET") && longerThan(text, 0) ? "SECRET" : "", text));
+  member.child.setJsonKind(JsonKind::String);
+}
+
+TEST_P(Soundness, EachChildIsDroppedEmptiedAndGarbled) {
+  const std::initializer_list<TextView> spoilt = {std::nullopt, "", "letters", "9999999999999999999999999999999999999999",
+                                                  "1\r\nX-Injected: 1", "\xff\xc3"};
+  for (std::size_t position = 0; position < flow.size(); ++position) {
+    const auto count = payloadOf(flow[position]).size();
+    for (std::size_t index = 0; index < count; ++index) {
+      for (const auto text : spoilt) {
+        auto tampered = flow;
+        tampered[position] = flow[position].cloneElement();
+        const auto member = payloadOf(tampered[position])[index];
+        garble(member, text);
+        check(tampered, concat(member.child.getName(), " of line ", position + 1, " as ", text.value_or("dropped")));
+      }
+    }
+  }
+}
+
+TEST_P(Soundness, EventsAreDroppedRepeatedAndSwapped) {
+  constexpr int kRuns = 150;
+  std::mt19937 random(1);
+  for (int run = 0; run < kRuns; ++run) {
+    Flow tampered;
+    for (const auto& line : flow) {
+      const auto draw = line.hasChild("from") ? random() % 12 : 12;
+      if (draw != 0) tampered.push_back(line);
+      if (draw == 1) tampered.push_back(line);
+      if (draw == 2 && tampered.size() > 1) std::swap(tampered.back(), tampered[tampered.size() - 2]);
+    }
+    check(tampered, concat("shuffle ", run));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, Soundness, testing::ValuesIn(exampleNames()),
+                         [](const auto& example) { return example.param; });
+
+}  // namespace
+}  // namespace pal::test
