@@ -52,10 +52,14 @@ bool Session::play(std::string_view line) {
   if (line.starts_with('#')) output_.comment(line);
   if (line.empty() || line.starts_with('#')) return true;
 
+  const auto [json, error] = parseJson(line, "line");
+  if (!json) output_.badLine(line_number_, error);
+  return json && play(json);
+}
+
+bool Session::play(const Element& parsed_line) {
   try {
-    const auto [json, error] = parseJson(line, "line");
-    if (!json) throw BadLine(error);
-    playCommand(json);
+    playCommand(parsed_line);
     return true;
   } catch (const BadLine& bad) {
     output_.badLine(line_number_, bad.what());

@@ -23,6 +23,7 @@ class Session {
 
   /// False for a bad line, which is reported and changes nothing.
   bool play(std::string_view line);
+  bool play(const Element& parsed_line);
 
   Runtime& runtime() { return runtime_; }
 
