@@ -24,7 +24,8 @@ class UserAgent : public pal::SipUserAgent {
 
   int perform(pal::SipPrimitive primitive, pal::Transaction& /*transaction*/, const pal::Element& argument) override {
     if (primitive == pal::SipPrimitive::newAccount) has_account_ = true;
-    if (primitive == pal::SipPrimitive::make_call) std::cout << "dialling " << *argument.getChildText("dst_uri") << '\n';
+    if (primitive == pal::SipPrimitive::make_call)
+      std::cout << "dialling " << *argument.getChildText("dst_uri") << '\n';
     return 0;
   }
 
@@ -39,14 +40,17 @@ int main() {
   UserAgent user_agent;
   pal::Runtime runtime(client, clock, {.pjsip = &user_agent});
 
-  const auto identification = newElement("identification", {newElement("username", "ann"), newElement("domain", "pbx.example")});
+  const auto identification =
+      newElement("identification", {newElement("username", "ann"), newElement("domain", "pbx.example")});
   const auto server = newElement("server", {newElement("sipProxy", "sip.pbx.example")});
   runtime.call("a1", "attach", newElement("parameters", {identification, server}));
-  runtime.call("c1", "makeCall", newElement("parameters", {newElement("stack", "VOIP"), newElement("destinationUri", "202")}));
+  runtime.call("c1", "makeCall",
+               newElement("parameters", {newElement("stack", "VOIP"), newElement("destinationUri", "202")}));
 
   // What the user agent reports when the other side answers. A real host also calls runTimers() at nextTimer().
-  runtime.sipEvent(newElement("CallStateEvent", {newElement("id", 0), newElement("call_id", "x1"), newElement("acc_uri", "sip:ann@pbx.example"),
-                                                 newElement("role", "UAC"), newElement("state", "CONFIRMED"),
-                                                 newElement("last_status", 200), newElement("media_status", "ACTIVE")}));
+  runtime.sipEvent(newElement(
+      "CallStateEvent", {newElement("id", 0), newElement("call_id", "x1"), newElement("acc_uri", "sip:ann@pbx.example"),
+                         newElement("role", "UAC"), newElement("state", "CONFIRMED"), newElement("last_status", 200),
+                         newElement("media_status", "ACTIVE")}));
   return client.all_succeeded ? 0 : 1;
 }

@@ -57,7 +57,8 @@ class Replay final : public console::Output {
   }
 
   void checkLogLine(std::string_view line) {
-    if (contains(line, "SECRET") || line.starts_with("exception in") || (line.starts_with("nothing holds") && !explained_)) {
+    if (contains(line, "SECRET") || line.starts_with("exception in") ||
+        (line.starts_with("nothing holds") && !explained_)) {
       outcome_.faults.emplace_back(line);
     }
   }
@@ -83,7 +84,8 @@ class Replay final : public console::Output {
 
   void endCalls() {
     const auto disconnect = [this](const Element& address) {
-      const auto event = newElement("CallStateEvent", {address, newElement("state", "DISCONNECTED"), newElement("last_status", 487)});
+      const auto event =
+          newElement("CallStateEvent", {address, newElement("state", "DISCONNECTED"), newElement("last_status", 487)});
       step(true, [&] { runtime().sipEvent(event); });
     };
     for (const auto& id : std::set(call_ids_)) {
@@ -127,7 +129,10 @@ class Replay final : public console::Output {
   std::set<int> call_indexes_;
   bool explained_ = false;
   console::SimulatedWorld world_;
-  console::Session session_{world_, *this, {.log_level = LogLevel::Debug, .log = [this](LogLevel, std::string_view line) { checkLogLine(line); }}};
+  console::Session session_{
+      world_, *this, {.log_level = LogLevel::Debug, .log = [this](LogLevel, std::string_view line) {
+                        checkLogLine(line);
+                      }}};
 };
 
 }  // namespace

@@ -40,7 +40,8 @@ TEST_P(Soundness, EachEngineCallFailsInTurn) {
       for (const int code : {-1, -2}) {
         const auto returns = earlier_returns.cloneElement();
         returns.getChild(name).appendChild(newJsonNumber("code", code));
-        check(with(position, newJsonObject("line", {returns})), concat(name, " gave ", code, " in line ", position + 1));
+        check(with(position, newJsonObject("line", {returns})),
+              concat(name, " gave ", code, " in line ", position + 1));
       }
       earlier_returns.getChild(name).appendChild(newJsonNumber("code", call.returned));
     }
@@ -84,13 +85,14 @@ void garble(const Member& member, TextView text) {
   }
   for (const auto& child : member.child.children()) member.child.removeChild(child);
   // A credential stays recognisable, however it is spoilt.
-  member.child.setText(concat(contains(member.child.textView(), "SECRET") && longerThan(text, 0) ? "SECRET" : "", text));
+  member.child.setText(
+      concat(contains(member.child.textView(), "SECRET") && longerThan(text, 0) ? "SECRET" : "", text));
   member.child.setJsonKind(JsonKind::String);
 }
 
 TEST_P(Soundness, EachChildIsDroppedEmptiedAndGarbled) {
-  const std::initializer_list<TextView> spoilt = {std::nullopt, "", "letters", "9999999999999999999999999999999999999999",
-                                                  "1\r\nX-Injected: 1", "\xff\xc3"};
+  const std::initializer_list<TextView> spoilt = {
+      std::nullopt, "", "letters", "9999999999999999999999999999999999999999", "1\r\nX-Injected: 1", "\xff\xc3"};
   for (std::size_t position = 0; position < flow.size(); ++position) {
     const auto count = payloadOf(flow[position]).size();
     for (std::size_t index = 0; index < count; ++index) {

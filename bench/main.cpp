@@ -1,0 +1,65 @@
+// pal-bench: runs the benchmarks, then sets each beside its yardstick. It takes Google Benchmark's options; with
+// --benchmark_repetitions the fastest run of each counts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Goal {
+  const char* work;
+  const char* yardstick;
+  double largest_ratio;
+};
+
+constexpr auto kGoals = std::to_array<Goal>({
+    {"elementTree", "pugixmlTree", 1},
+    {"canonicalNumber", "libphonenumberNumber", 1.0 / 7},
+    {"callEvent", "pugixmlTree", 20},
+    {"addressBook/10000", "orderedJsonParse", 2.5},
+    {"addressBook/100000", "addressBook/10000", 13},
+    {"presenceNotification/1000", "presenceNotification/10", 3},
+});
+
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  RatioReporter() : ConsoleReporter(OO_None) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& run : runs) {
+      if (run.run_type != Run::RT_Iteration) continue;
+      const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      auto& fastest = seconds_.try_emplace(run.benchmark_name(), seconds).first->second;
+      fastest = std::min(fastest, seconds);
+    }
+  }
+
+  void Finalize() override {
+    std::cout << '\n' << std::setprecision(3);
+    for (const auto& [work, yardstick, largest_ratio] : kGoals) {
+      if (!seconds_.contains(work) || !seconds_.contains(yardstick)) continue;
+      const double ratio = seconds_[work] / seconds_[yardstick];
+      std::cout << (ratio <= largest_ratio ? "met     " : "MISSED  ") << work << " takes " << ratio << " times "
+                << yardstick << " (at most " << largest_ratio << ")\n";
+    }
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+}
