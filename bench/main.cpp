@@ -33,7 +33,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
       auto& fastest = seconds_.try_emplace(run.benchmark_name(), seconds).first->second;
       fastest = std::min(fastest, seconds);
