@@ -55,8 +55,8 @@ std::string Path::queryLead(std::string_view key) {
   return concat(std::exchange(has_query_, true) ? '&' : '?', key, '=');
 }
 
-void Path::addList(std::string lead, std::span<const std::string> values) {
-  for (const auto& value : values) pieces_.push_back({std::exchange(lead, ","), value});
+void Path::addList(std::string_view lead, std::span<const std::string> values) {
+  for (const auto& value : values) pieces_.push_back({std::string(std::exchange(lead, ",")), value});
 }
 
 Text idParameter(const Element& parameters, std::initializer_list<std::string_view> names) {

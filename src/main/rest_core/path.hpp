@@ -41,7 +41,7 @@ class Path {
   };
 
   std::string queryLead(std::string_view key);
-  void addList(std::string lead, std::span<const std::string> values);
+  void addList(std::string_view lead, std::span<const std::string> values);
 
   std::vector<Piece> pieces_;
   bool has_query_ = false;

@@ -59,17 +59,17 @@ Instant expiryAfter(Instant now, std::int64_t seconds) {
 
 void storeExpiry(const Association& assoc, const Element& entry, std::string_view attributes) {
   const auto max_age_digits = attributeValue(attributes, "Max-Age=", isDigit);
-  auto max_age = startsWith(max_age_digits, "0") ? std::nullopt : parseSaturating(max_age_digits);
+  auto max_age = startsWith(max_age_digits, "0") ? 0 : parseSaturating(max_age_digits).value_or(0);
 
   const auto date = isoDateOf(afterAttribute(attributes, "Expires=").value_or(""));
   if (const auto instant = parseIsoDate(date)) {
     entry.replaceText("expiresOn", date);
     entry.replaceText("expiresOnMillis", std::max<Instant>(*instant, 0));
     if (!is_expired_cookie(assoc, entry)) return;
-    max_age = max_age.value_or(kGraceSeconds);
+    if (max_age == 0) max_age = kGraceSeconds;
   }
-  if (max_age) {
-    const auto expiry = expiryAfter(assoc.now(), *max_age);
+  if (max_age > 0) {
+    const auto expiry = expiryAfter(assoc.now(), max_age);
     entry.replaceChild(newDateElement("expiresOn", expiry));
     entry.replaceText("expiresOnMillis", expiry);
   }
