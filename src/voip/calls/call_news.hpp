@@ -42,7 +42,7 @@ struct CallNews {
   explicit CallNews(Element call_event);
 
   /// Names both its call and its account. Other events cannot be reported.
-  bool isComplete() const { return call_id && acc_uri; }
+  bool isComplete() const { return nonEmpty(call_id) && acc_uri; }
 
   bool isNamed(std::string_view name) const { return event.getName() == name; }
 
