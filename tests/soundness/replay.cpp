@@ -15,6 +15,11 @@ namespace {
 // A failed request may cause another, but not without end.
 constexpr int kMostRoundsOfFailures = 50;
 
+struct CstaRequest {
+  std::string service;
+  std::string sip_method;
+};
+
 class Replay final : public console::Output {
  public:
   Outcome run(const Flow& flow) {
@@ -33,11 +38,17 @@ class Replay final : public console::Output {
     step_calls_.push_back(call);
     noteCalls(call.argument);
     if (call.primitive == "make_call" && call.returned >= 0) call_indexes_.insert(call.returned);
+    if (call.engine == scripted::kSipcsta) noteCstaCall(call);
     explained_ |= call.primitive == "release" || call.primitive == "close";
   }
 
-  void fromEngine(std::string_view, std::string_view, std::string_view name, const Element&) override {
+  // A flow that is out of step may answer a CSTA request with the answer to another, which loses the true one.
+  void fromEngine(std::string_view id, std::string_view engine, std::string_view name, const Element&) override {
     explained_ |= name == "TransportDisconnected";
+    if (engine != scripted::kSipcsta || id.empty()) return;
+    const auto request = takeCstaRequest(id);
+    explained_ |= name != request.service + "Response" && name != "CSTAErrorCode" && name != "SIPErrorResponse" &&
+                  request.sip_method != "BYE";
   }
 
   void result(std::string_view, const ResultCode&, const Element&) override {}
@@ -66,6 +77,23 @@ class Replay final : public console::Output {
   void noteCalls(const Element& element) {
     if (element.getName() == "call_id" || element.getName() == "callID") call_ids_.emplace(element.textView());
     for (const auto& child : element.children()) noteCalls(child);
+  }
+
+  void noteCstaCall(const scripted::EngineCall& call) {
+    if (call.primitive == "close") csta_requests_.clear();
+    if (call.returned < 0) return;
+    if (call.primitive == "release") csta_requests_[call.id].push_back({"", "BYE"});
+    if (call.primitive == "submit") {
+      csta_requests_[call.id].push_back({std::string(call.argument.getName()), call.invite ? "INVITE" : "INFO"});
+    }
+  }
+
+  CstaRequest takeCstaRequest(std::string_view id) {
+    auto& open = csta_requests_[std::string(id)];
+    if (open.empty()) return {};
+    auto oldest = std::move(open.front());
+    open.pop_front();
+    return oldest;
   }
 
   void windDown() {
@@ -114,7 +142,8 @@ class Replay final : public console::Output {
     if (holds.http_requests > 0 || holds.channel) {
       runtime().restEntry(id, RestEntry::HttpErrorResponse, newElement("error", {status}));
     } else if (holds.csta_requests > 0) {
-      runtime().cstaAnswer(id, newElement("SIPErrorResponse", {status}));
+      runtime().cstaAnswer(
+          id, newElement("SIPErrorResponse", {status, newElement("CSeq", takeCstaRequest(id).sip_method)}));
     } else if (holds.dns_requests > 0) {
       runtime().dnsAnswer(id, newElement("answer"));
     } else {
@@ -127,6 +156,7 @@ class Replay final : public console::Output {
   std::vector<scripted::EngineCall> step_calls_;
   std::set<std::string> call_ids_;
   std::set<int> call_indexes_;
+  std::map<std::string, std::deque<CstaRequest>> csta_requests_;
   bool explained_ = false;
   console::SimulatedWorld world_;
   console::Session session_{
