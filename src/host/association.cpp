@@ -8,13 +8,13 @@ Element Association::storeSection(Element section) const {
   return section;
 }
 
-int result(Association& assoc, Transaction& transaction, const ResultCode& code, const Element& answer) {
-  assoc.host().result(transaction, code, answer);
+int result(Association& assoc, Transaction& transaction, const ResultCode& code, Element answer) {
+  assoc.host().result(transaction, code, std::move(answer));
   return 0;
 }
 
-int progress(Association& assoc, Transaction& transaction, std::string_view name, const Element& information) {
-  assoc.host().progress(transaction, name, information);
+int progress(Association& assoc, Transaction& transaction, std::string_view name, Element information) {
+  assoc.host().progress(transaction, name, std::move(information));
   return 0;
 }
 

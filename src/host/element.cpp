@@ -78,6 +78,10 @@ struct Element::Node {
 
   const Node* root() const { return parent != nullptr ? parent->root() : this; }
 
+  bool isShared() const {
+    return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
+  }
+
   Element clone(std::string_view new_name) const {
     Element copy(new_name, text, kind);
     if (extras && !extras->attributes.empty()) copy.node_->ensureExtras().attributes = extras->attributes;
@@ -218,6 +222,8 @@ Element Element::removeChild(const Element& child) const {
 
 Element Element::cloneElement() const { return cloneElement(getName()); }
 Element Element::cloneElement(std::string_view name) const { return node_ != nullptr ? node_->clone(name) : Element(); }
+
+Element Element::unshared() && { return node_ != nullptr && node_->isShared() ? cloneElement() : std::move(*this); }
 
 Element::Children::Iterator::Iterator(const Children& range) : range_(&range) {
   if (range.parent_) moveTo(range.parent_.node_->first);

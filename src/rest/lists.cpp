@@ -41,10 +41,13 @@ Element renamed(Element element, std::string_view name) {
 
 void allowChunks(const Element& request, const Element& parameters) { request.appendCopies(parameters, {"chunkSize"}); }
 
-int answerList(Association& assoc, Transaction& transaction, const Element& response, const Element& items) {
-  if (isPartial(response)) return progress(assoc, transaction, "DataChunk", renamed(items, "information"));
+int answerList(Association& assoc, Transaction& transaction, const Element& response, Element items) {
+  if (isPartial(response)) {
+    items.setName("information");
+    return progress(assoc, transaction, "DataChunk", std::move(items));
+  }
   if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
-  return result(assoc, transaction, 0, items);
+  return result(assoc, transaction, 0, std::move(items));
 }
 
 }  // namespace pal::velmor_ostrel

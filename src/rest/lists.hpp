@@ -30,7 +30,7 @@ Element renamed(Element element, std::string_view name);
 void allowChunks(const Element& request, const Element& parameters);
 
 /// Reports the children of `items` as "DataChunk" when more will follow, and gives the result with the last piece.
-/// An answer that is neither a piece nor a success is the failure.
-int answerList(Association& assoc, Transaction& transaction, const Element& response, const Element& items);
+/// An answer that is neither a piece nor a success is the failure. Move `items` in, and the client gets them uncopied.
+int answerList(Association& assoc, Transaction& transaction, const Element& response, Element items);
 
 }  // namespace pal::velmor_ostrel

@@ -82,13 +82,13 @@ void TransactionHost::end(LiveTransaction& transaction) {
   survives(*removed, [&] { client_.ended(removed->ID); });
 }
 
-void TransactionHost::result(Transaction& transaction, const ResultCode& code, const Element& answer) {
+void TransactionHost::result(Transaction& transaction, const ResultCode& code, Element answer) {
   if (std::exchange(LiveTransaction::of(transaction).has_result, true)) return;
-  client_.result(transaction.ID, code, answer.cloneElement());
+  client_.result(transaction.ID, code, std::move(answer).unshared());
 }
 
-void TransactionHost::progress(Transaction& transaction, std::string_view name, const Element& information) {
-  client_.progress(transaction.ID, name, information.cloneElement());
+void TransactionHost::progress(Transaction& transaction, std::string_view name, Element information) {
+  client_.progress(transaction.ID, name, std::move(information).unshared());
 }
 
 int TransactionHost::cancel(std::string_view id) {

@@ -28,8 +28,8 @@ class TransactionHost : public Host {
   Association& association() { return layer_.association(); }
   const Clock& clock() const { return clock_; }
 
-  void result(Transaction& transaction, const ResultCode& code, const Element& answer) override;
-  void progress(Transaction& transaction, std::string_view name, const Element& information) override;
+  void result(Transaction& transaction, const ResultCode& code, Element answer) override;
+  void progress(Transaction& transaction, std::string_view name, Element information) override;
   int cancel(std::string_view id) override;
   std::vector<Transaction*> listTransactions() override;
   Transaction* findTransaction(std::string_view id) override { return table_.find(id); }

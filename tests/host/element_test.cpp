@@ -27,6 +27,17 @@ TEST(Element, DetachedGoesInAsItselfAndAttachedAsACopy) {
   EXPECT_THAT(second, Is(R"({"n":{"#text":"7","second":{"n":"7"}}})"));
 }
 
+TEST(Element, IsCopiedForUnsharingOnlyWhileAnotherHandleReachesIn) {
+  auto tree = elementOf(R"({"a":{"b":"old"}})");
+  const auto kept = tree.getChild("a", "b");
+  auto copy = std::move(tree).unshared();
+  kept.setText("new");
+  EXPECT_EQ(copy.getChildText("a", "b"), "old");
+
+  const auto* const place = copy.getName().data();
+  EXPECT_TRUE(std::move(copy).unshared().getName().data() == place);
+}
+
 TEST(Element, ReplacesInPlaceAndLeavesTheOldOneValid) {
   auto tree = elementOf(R"({"a":"1","b":["2","3"],"c":"4"})");
   const auto old = tree.getChild("b");

@@ -57,10 +57,10 @@ class Association : public Element, public FieldStore {
 };
 
 /// Gives the transaction its result, unless it has one. Returns 0, so that an operation can end with it.
-int result(Association& assoc, Transaction& transaction, const ResultCode& code, const Element& answer = {});
+int result(Association& assoc, Transaction& transaction, const ResultCode& code, Element answer = {});
 
 /// Reports progress, before or after the result. Returns 0.
-int progress(Association& assoc, Transaction& transaction, std::string_view name, const Element& information = {});
+int progress(Association& assoc, Transaction& transaction, std::string_view name, Element information = {});
 
 /// A handler for a slot whose turn needs no action, such as the timer of a lingering transaction.
 int ignore(Association& assoc, Transaction& transaction, const Element& element);

@@ -120,6 +120,9 @@ class Element {
   Element cloneElement() const;
   Element cloneElement(std::string_view name) const;
 
+  /// A tree that no other handle reaches: this very one when that holds already, else a copy.
+  Element unshared() &&;
+
  private:
   struct Node;
 

@@ -18,9 +18,10 @@ class Host {
  public:
   virtual ~Host() = default;
 
-  /// The first result stands and later ones are dropped. The layer may change the element after either call.
-  virtual void result(Transaction& transaction, const ResultCode& code, const Element& answer) = 0;
-  virtual void progress(Transaction& transaction, std::string_view name, const Element& information) = 0;
+  /// The first result stands and later ones are dropped. The layer may change the element after either call,
+  /// through any handle that it has kept: see Element::unshared.
+  virtual void result(Transaction& transaction, const ResultCode& code, Element answer) = 0;
+  virtual void progress(Transaction& transaction, std::string_view name, Element information) = 0;
 
   /// Marks the transaction cancelled and runs Layer::on_cancel at once. Negative for an unknown ID.
   virtual int cancel(std::string_view id) = 0;

@@ -56,9 +56,9 @@ Element listedEntry(const OwnSite& own, const Element& entry) {
 
 int getAddressBookEntriesRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto own = ownSite(assoc);
-  const auto entries = newAnswer();
+  auto entries = newAnswer();
   for (const auto& entry : takeItems(response.getChild("result"))) entries.appendChild(listedEntry(own, entry));
-  return answerList(assoc, transaction, response, entries);
+  return answerList(assoc, transaction, response, std::move(entries));
 }
 
 int singleEntryResponse(Association& assoc, Transaction& transaction, const Element& response) {

@@ -84,9 +84,9 @@ void scanMS365ResponseRecursive(const Element& entries, const Element& tree, int
 }
 
 int addressBookMS365Response(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto entries = newAnswer();
+  auto entries = newAnswer();
   scanMS365ResponseRecursive(entries, response.getChild("result", "contacts"), kScanLevels);
-  return answerList(assoc, transaction, response, entries);
+  return answerList(assoc, transaction, response, std::move(entries));
 }
 
 }  // namespace
