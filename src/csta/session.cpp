@@ -160,7 +160,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
-    } else if (usesTransport(*other) && followsCall(*other)) {
+    } else if (isListening(*other) || (usesTransport(*other) && followsCall(*other))) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }
