@@ -35,7 +35,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& run : runs) {
       if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
       const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      auto& fastest = seconds_.try_emplace(run.benchmark_name(), seconds).first->second;
+      const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/") + run.run_name.args;
+      auto& fastest = seconds_.try_emplace(name, seconds).first->second;
       fastest = std::min(fastest, seconds);
     }
   }

@@ -30,7 +30,8 @@ void addressBook(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) ask(account, "book", text);
   expect(state, account.successes == state.iterations());
 }
-BENCHMARK(addressBook)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+// The warm-up keeps the first touch of fresh memory out of the figure, which would weigh only on the longer list.
+BENCHMARK(addressBook)->Arg(10'000)->Arg(100'000)->MinWarmUpTime(1)->MinTime(2)->Unit(benchmark::kMillisecond);
 
 void orderedJsonParse(benchmark::State& state) {
   const auto text = addressBookText(10'000);

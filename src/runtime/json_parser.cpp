@@ -12,7 +12,9 @@ constexpr std::size_t kLongestItemName = 1024;
 // Builds the tree from the parser's events, with no JSON document in between.
 class TreeBuilder {
  public:
-  explicit TreeBuilder(std::string_view root_name) : key_(root_name) {}
+  // One block of this size also makes glibc merge the small ones that the last tree has left. Without that, each long
+  // list is more scattered in memory than the one before, and soon takes twice as long.
+  explicit TreeBuilder(std::string_view root_name) : key_(root_name) { open_.reserve(kDeepestJsonNesting); }
 
   bool null() { return add({}, JsonKind::Null); }
   bool boolean(bool value) { return add(booleanText(value), JsonKind::Boolean); }
