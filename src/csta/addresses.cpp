@@ -68,13 +68,6 @@ Text to_canonical(const Association& assoc, TextView uri) {
   return parts.joined();
 }
 
-std::string insertOstrelOutgoingIdentity(std::string_view destination, TextView identity) {
-  auto parts = split_uri(destination);
-  if (!nonEmpty(identity) || parts.user.starts_with('*')) return std::string(destination);
-  parts.user = concat("##", identity, '*', parts.user);
-  return parts.joined();
-}
-
 bool isSameDevice(const Association& assoc, TextView reported, TextView device) {
   if (sameText(reported, device)) return true;
   const auto canonical = sipcsta::to_canonical(assoc, reported);

@@ -4,13 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "main/dialling/uri.hpp"
 #include "pal/host/association.hpp"
 
 namespace pal::sipcsta {
 
 // Stand-ins for what nobody has named.
 inline constexpr std::string_view kPlaceholderDomain = "anonymous.invalid";
-inline constexpr std::string_view kAnonymousAddress = "sip:anonymous@anonymous.invalid";
 inline constexpr std::string_view kUnknownDevice = "sip:unknown@anonymous.invalid";
 
 /// The domain of a device that names none. Provisioning has no say in it.
@@ -28,9 +28,6 @@ std::string from_canonical(const Association& assoc, std::string_view uri);
 /// A device or number that the server reported, with "+" and the country code when it is public. An absent or empty
 /// one has no such form.
 Text to_canonical(const Association& assoc, TextView uri);
-
-/// Puts the code that selects an outgoing identity in front of the number, unless that is a feature code.
-std::string insertOstrelOutgoingIdentity(std::string_view destination, TextView identity);
 
 /// The server's text names the given device, as it stands or in canonical form. An absent device equals nothing.
 bool isSameDevice(const Association& assoc, TextView reported, TextView device);

@@ -4,13 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "main/core/call_reports.hpp"
 #include "pal/host/association.hpp"
 
 namespace pal::sipcsta {
 
-// The values of `callDirection`.
-inline constexpr std::string_view kInbound = "INBOUND";
-inline constexpr std::string_view kOutbound = "OUTBOUND";
+/// The `callDirection` of a call that no event has given one.
 inline constexpr std::string_view kUnknownDirection = "UNKNOWN";
 
 /// Keeps a copy of the element as the entry of its `callID`. Without a call id nothing happens.

@@ -9,7 +9,7 @@
 #include "csta/fields.hpp"
 #include "csta/hold_machine.hpp"
 #include "csta/supervision.hpp"
-#include "main/core/related_transactions.hpp"
+#include "main/core/call_reports.hpp"
 
 namespace pal::sipcsta {
 namespace {

@@ -33,7 +33,7 @@ TEST_F(CstaAddresses, ReportedNumbersBecomeCanonical) {
   given(R"({"domain":{"disableNormalization":"true"}})");
   EXPECT_EQ(sipcsta::to_canonical(association(), "012345;x"), "012345;x");
   EXPECT_EQ(sipcsta::from_canonical(association(), "sip:-2 01@a;x"), "sip:201@a;x");
-  EXPECT_EQ(sipcsta::insertOstrelOutgoingIdentity("sip:*7@a", "12"), "sip:*7@a");
+  EXPECT_EQ(insertOstrelOutgoingIdentity("sip:*7@a", "12"), "sip:*7@a");
 }
 
 }  // namespace

@@ -48,6 +48,13 @@ std::string_view domainOf(std::string_view address) {
   return at == std::string_view::npos ? std::string_view() : address.substr(at + 1);
 }
 
+std::string insertOstrelOutgoingIdentity(std::string_view destination, TextView identity) {
+  auto parts = split_uri(destination);
+  if (!nonEmpty(identity) || parts.user.starts_with('*')) return std::string(destination);
+  parts.user = concat("##", identity, '*', parts.user);
+  return parts.joined();
+}
+
 bool is_equal_dest_number(TextView uri1, TextView uri2) {
   return uri1 && uri2 && split_uri(*uri1).user == split_uri(*uri2).user;
 }

@@ -2,15 +2,14 @@
 
 #include "main/dialling/party.hpp"
 #include "main/dialling/sip_numbers.hpp"
+#include "main/dialling/uri.hpp"
 #include "rest/call_centre/queue_store.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
 
-constexpr std::string_view kAnonymous = "sip:anonymous@anonymous.invalid";
-
 void writeParty(const Association& assoc, const Element& report, std::string_view prefix, TextView number) {
-  pal::replace_uri_and_number(assoc, report, prefix, pjsip::to_canonical(assoc, number.value_or(kAnonymous)));
+  pal::replace_uri_and_number(assoc, report, prefix, pjsip::to_canonical(assoc, number.value_or(kAnonymousAddress)));
 }
 
 }  // namespace

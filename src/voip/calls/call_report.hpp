@@ -1,13 +1,11 @@
 // The children that the reports of a call share, whether its own transaction or the call monitor sends them.
 #pragma once
 
+#include "main/core/call_reports.hpp"
 #include "pal/host/association.hpp"
 #include "voip/calls/hold_machine.hpp"
 
 namespace pal::pjsip {
-
-inline constexpr std::string_view kInbound = "INBOUND";
-inline constexpr std::string_view kOutbound = "OUTBOUND";
 
 /// The party triple of a URI as the network indicated it. Nothing for an absent one.
 void writeParty(const Association& assoc, const Element& report, std::string_view prefix, TextView uri);

@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "main/core/related_transactions.hpp"
+#include "main/core/call_reports.hpp"
 #include "pal/host/association.hpp"
 
 namespace pal::pjsip {

@@ -15,17 +15,6 @@
 #include "voip/user_agent.hpp"
 
 namespace pal::pjsip {
-namespace {
-
-// A feature code never carries an identity.
-std::string insertOstrelOutgoingIdentity(const std::string& uri, TextView identity) {
-  if (!nonEmpty(identity)) return uri;
-  auto parts = split_uri(uri);
-  if (!parts.user.starts_with('*')) parts.user = concat("##", identity, '*', parts.user);
-  return parts.joined();
-}
-
-}  // namespace
 
 int makeCall(Association& assoc, Transaction& transaction, const Element& parameters) {
   const auto destinationUri = viewOf(parameters, "destinationUri");

@@ -1,9 +1,13 @@
-// How the call monitors of both SIP stacks name the other transactions that have to do with a call.
+// What the call reports of both SIP stacks have in common.
 #pragma once
 
 #include "pal/host/transaction.hpp"
 
 namespace pal {
+
+/// The values of `callDirection`.
+inline constexpr std::string_view kInbound = "INBOUND";
+inline constexpr std::string_view kOutbound = "OUTBOUND";
 
 /// On a startRecordingCall: the call that the call monitor relates it to.
 struct RecordingCall {
