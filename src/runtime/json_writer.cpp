@@ -14,6 +14,14 @@ void writeString(std::string& json, std::string_view text) {
   json += nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
+// A client can mark the elements of its parameters with an attribute only.
+JsonKind kindOf(const Element& element) {
+  const auto mark = element.getAttr("json");
+  if (mark == "o") return JsonKind::Object;
+  if (mark == "s") return JsonKind::String;
+  return mark == "n" ? JsonKind::Number : element.jsonKind();
+}
+
 void writeValue(std::string& json, const Element& element);
 
 void writeChildren(std::string& json, const Element& element, bool as_array) {
@@ -31,7 +39,7 @@ void writeChildren(std::string& json, const Element& element, bool as_array) {
 }
 
 void writeValue(std::string& json, const Element& element) {
-  const auto kind = element.jsonKind();
+  const auto kind = kindOf(element);
   const auto text = element.textView();
   if (kind == JsonKind::Array || kind == JsonKind::Object || element.hasChildren()) {
     writeChildren(json, element, kind == JsonKind::Array);

@@ -122,7 +122,12 @@ void TransactionHost::makePersistent(std::span<const std::string_view> path) {
 void TransactionHost::log(LogLevel level, std::string_view line) {
   std::string printable(line);
   std::ranges::replace_if(printable, isControl, ' ');
-  options_.log(level, printable);
+  try {
+    options_.log(level, printable);
+  } catch (...) {
+    // There is nowhere left to report it, and it must not stop the queue or end a transaction.
+    return;
+  }
 }
 
 }  // namespace pal

@@ -18,6 +18,11 @@ TEST(Json, NoTextIsWrittenRaw) {
   EXPECT_EQ(writeJson(body), "{\"a\":\"1,\\\"admin\\\":1\",\"b\":\"007\",\"c\":\"\",\"d\":\"\xEF\xBF\xBD\"}");
 }
 
+TEST(Json, AnAttributeCanGiveTheKind) {
+  const auto body = elementOf(R"({"n":{"@json":"n","#text":"7"},"o":{"@json":"o"},"s":{"@json":"s","#text":"7"}})");
+  EXPECT_EQ(writeJson(body), R"({"n":7,"o":{},"s":"7"})");
+}
+
 TEST(Json, RefusesInvalidAndTooDeepText) {
   const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_TRUE(parseJson(nested(100), "x").element);

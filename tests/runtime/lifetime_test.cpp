@@ -77,6 +77,15 @@ TEST_F(Lifetime, AnExceptionBecomesAFailure) {
   EXPECT_THAT(seen, ElementsAre("a result FAILED", "a ended"));
 }
 
+TEST_F(Lifetime, ALogThatThrowsStopsNothing) {
+  const auto log = [](LogLevel, std::string_view) { throw std::runtime_error("disk full"); };
+  Runtime logging(*this, clock, scripted.engines(), {.log = log});
+  logging.call("a", "detach");
+  advance(logging, clock, 5s);
+  logging.call("b", "putVexlorEvent");
+  EXPECT_THAT(seen, ElementsAre("a ended", "b result 0", "b ended"));
+}
+
 TEST_F(Lifetime, OnlyASentRequestHoldsAndClosingOrReleasingLetsGo) {
   const Handler submit = [](Association& assoc, Transaction& transaction, const Element&) {
     return assoc.engines().sipcsta->submit(transaction, newElement("MakeCall"), CstaTransport::Carrier::Session);

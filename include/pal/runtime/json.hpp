@@ -21,6 +21,7 @@ struct ParsedJson {
 ParsedJson parseJson(std::string_view text, std::string_view root_name);
 
 /// Always valid JSON: a malformed number is written as a string, and a byte that is no UTF-8 as U+FFFD.
+/// The attribute `json` ("o" object, "s" string, "n" number) takes the place of an element's JsonKind.
 std::string writeJson(const Element& element);
 
 }  // namespace pal

@@ -16,7 +16,7 @@ constexpr auto kOtherScriptableNames = std::to_array<std::string_view>(
 constexpr auto kOtherOmissibleNames = std::to_array<std::string_view>(
     {kPjsip, kSipcsta, kVelmorOstrel, kDnsResolver, kVexlor, "pjsip.init", "pjsip.release", "pjsip.configureLogging",
      "pjsip.set_zrtp", "pjsip.strerror", "pjsip.intend", "velmor_ostrel.newRestRequest", "pal.resolve",
-     "pal.url_encode", "pal.log_reload"});
+     "pal.url_encode", "pal.log_reload", "dns_resolver.addServer"});
 
 template <class Primitive>
 void appendPrimitiveNames(std::vector<std::string>& names, std::string_view engine, Primitive last) {

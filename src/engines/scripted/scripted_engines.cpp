@@ -53,6 +53,7 @@ int Resolver::submit(Transaction& transaction, const Element& request) {
 }
 
 int Resolver::addServer(Transaction& transaction, const Element& server) {
+  if (!script_.has(kDnsResolver, "addServer")) return 0;
   return script_.play(kDnsResolver, "addServer", transaction, server);
 }
 

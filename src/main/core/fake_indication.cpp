@@ -54,8 +54,9 @@ int fakeIndication(Association& assoc, Transaction& transaction, const Element& 
   if (!indication.complete()) return result(assoc, transaction, kMandatoryParameterMissing);
 
   const auto* table = stackTable(assoc, indication.stack.value_or(""));
-  if (table == nullptr || table == stacks(assoc).rest_table)
+  if (table == nullptr || table == stacks(assoc).rest_table) {
     return result(assoc, transaction, "ENOENT: no such method");
+  }
   assoc.warn("pal.fakeIndication: transid ", indication.transid, ", transmethod ", indication.transmethod, ", stack ",
              indication.stack, ", handler ", indication.eventhandler);
 

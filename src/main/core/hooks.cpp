@@ -15,7 +15,6 @@ int ring(Association& assoc, Transaction& transaction, std::string_view method, 
 }
 
 int tellSipStacks(Association& assoc, Transaction& transaction, std::string_view method, const Element& parameters) {
-  static constexpr std::array kSipStacks = {kVoipStack, kCstaStack};
   if (parameters.hasChild("stack")) return stackselect(assoc, transaction, kSipStacks, method, parameters);
 
   bool told = false;

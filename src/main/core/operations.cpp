@@ -33,7 +33,6 @@ constexpr auto kCoreOperations = std::to_array<NamedHandler>({
 });
 
 constexpr std::array kEveryStack = {kVoipStack, kCstaStack, kRestStack};
-constexpr std::array kSipStacks = {kVoipStack, kCstaStack};
 constexpr std::array kVoipOnly = {kVoipStack};
 constexpr std::array kRestOnly = {kRestStack};
 

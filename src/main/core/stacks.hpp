@@ -1,6 +1,7 @@
 // The stacks that an association has, as the core and the other stacks see them.
 #pragma once
 
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,9 @@ namespace pal {
 inline constexpr std::string_view kVoipStack = "VOIP";
 inline constexpr std::string_view kCstaStack = "CSTA";
 inline constexpr std::string_view kRestStack = "REST";
+
+/// In the order of preference.
+inline constexpr std::array kSipStacks = {kVoipStack, kCstaStack};
 
 struct NamedHandler {
   std::string_view name;

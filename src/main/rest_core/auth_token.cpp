@@ -36,7 +36,9 @@ void takeTurnCredentials(Association& assoc, Transaction& transaction, const Ele
 
 void takeToken(Association& assoc, Transaction& transaction, const Element& answer) {
   storeAuthToken(assoc, kAuthCookie, answer);
-  if (!rest_path_userid(assoc)) assoc.getChild("identification").appendText("provname", answer.getChildText("userId"));
+  if (!rest_path_userid(assoc)) {
+    assoc.getChild("identification").appendText("provname", unlessNull(answer.getChild("userId")).getText());
+  }
   if (auto* facilities = assoc.engines().facilities) {
     facilities->delayRequestsAfter(transaction, parseInstant(answer.getChildText("expiresOnMillis")).value_or(0));
   }

@@ -13,9 +13,12 @@ struct Parking {
   Handler nauthreq_on_http_error = nullptr;
 };
 
-bool hasParkedRequest(const Transaction& transaction) {
-  const auto* parking = transaction.find<Parking>();
-  return parking != nullptr && parking->non_authenticated_request_to_resume;
+// Gives the transaction back the handlers that it had when the request was parked.
+Element unpark(Transaction& transaction) {
+  auto [request, on_response, on_http_error] = std::exchange(transaction.fields<Parking>(), {});
+  transaction.on_response = on_response;
+  transaction.on_http_error = on_http_error;
+  return request;
 }
 
 Text rest_tokenheader(const Association& assoc) {
@@ -57,14 +60,14 @@ int parkAndRenew(Association& assoc, Transaction& transaction, const Element& re
   transaction.fields<Parking>() = {request, transaction.on_response, transaction.on_http_error};
   cookieStore(assoc).replaceChild(newElement(kAuthCookie));
   const int code = requestAuthToken(assoc, transaction, {});
-  if (code == kNotSent) dropParkedRequest(transaction);
+  if (code == kNotSent) unpark(transaction);
   return code;
 }
 
 }  // namespace
 
 int submit_authenticated(Association& assoc, Transaction& transaction, const Element& request) {
-  if (!hasParkedRequest(transaction)) {
+  if (!parkedRequest(transaction)) {
     if (is_expired_bearer_token(assoc)) assoc.warn("submit_authenticated: the bearer token has expired");
     if (is_expired_cookie(assoc, authCookie(assoc))) return parkAndRenew(assoc, transaction, request);
   }
@@ -87,12 +90,14 @@ int submit_refreshed_auth(Association& assoc, Transaction& transaction, const El
   return submit(assoc, transaction, request);
 }
 
-bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
-  if (!hasParkedRequest(transaction)) return false;
-  const auto [request, on_response, on_http_error] = std::exchange(transaction.fields<Parking>(), {});
-  transaction.on_response = on_response;
-  transaction.on_http_error = on_http_error;
+Element parkedRequest(const Transaction& transaction) {
+  const auto* parking = transaction.find<Parking>();
+  return parking != nullptr ? parking->non_authenticated_request_to_resume : Element();
+}
 
+bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
+  if (!parkedRequest(transaction)) return false;
+  const auto request = unpark(transaction);
   const int code = submit_refreshed_auth(assoc, transaction, request);
   const bool is_sideline = transaction.hasResult() || transaction.find<SideRequests>() != nullptr;
   if (code == kNotSent && (isWebSocketRequest(request) || is_sideline)) {

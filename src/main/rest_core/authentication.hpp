@@ -20,6 +20,9 @@ int submit_authenticated(Association& assoc, Transaction& transaction, const Ele
 /// Sends with the credentials at hand.
 int submit_refreshed_auth(Association& assoc, Transaction& transaction, const Element& request);
 
+/// The request that waits for a new token, if there is one.
+Element parkedRequest(const Transaction& transaction);
+
 /// Sends the parked request with its handlers restored, and reports when it cannot. False when none is parked.
 bool resumeParkedRequest(Association& assoc, Transaction& transaction);
 

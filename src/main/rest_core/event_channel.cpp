@@ -176,9 +176,15 @@ int onEventStreamerResponse(Association&, Transaction& owner, const Element&) {
 
 int resubmitESFilters(Association& assoc, Transaction& owner, const Element& newest) {
   const auto filters = newJsonArray("filters");
-  for (auto* member : membersOf(assoc, owner))
+  for (auto* member : membersOf(assoc, owner)) {
     addESFilters(assoc, filters, member->fields<StreamMember>().restart_request);
+  }
   addESFilters(assoc, filters, newest);
+
+  // A channel request that waits for a new token goes out after this one, and must not bring the old filters back.
+  if (const auto parked = parkedRequest(owner); isWebSocketRequest(parked)) {
+    parked.getChild("data").replaceChild(filters.cloneElement());
+  }
 
   const auto& own = owner.fields<StreamMember>();
   const auto request = own.restart_request.cloneElement();

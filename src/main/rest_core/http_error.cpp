@@ -77,8 +77,9 @@ int HttpErrorResponse(Association& assoc, Transaction& transaction, const Elemen
     assoc.error("cannot retrieve feature code for pick-up");
     return 0;
   }
-  if (const auto handler = std::exchange(transaction.on_http_error, nullptr))
+  if (const auto handler = std::exchange(transaction.on_http_error, nullptr)) {
     return handler(assoc, transaction, response);
+  }
   return result(assoc, transaction, error);
 }
 

@@ -3,6 +3,16 @@
 #include <algorithm>
 
 namespace pal::velmor_ostrel {
+namespace {
+
+// A date with a year of four digits and two digits before a "Z", up to that "Z". A zone's name may follow it.
+TextView utcDateIn(std::string_view text) {
+  const auto date = before(text, "Z");
+  const bool is_utc = date.size() < text.size() && leadingDigits(date).size() == 4;
+  return is_utc && isDigits(date.substr(date.size() - 2)) ? TextView(date) : std::nullopt;
+}
+
+}  // namespace
 
 bool replace_millis_by_utc(const Element& parent, std::string_view name) {
   const auto millis = parent.getChild(name);
@@ -15,9 +25,9 @@ bool replace_millis_by_utc(const Element& parent, std::string_view name) {
 
 void replaceModifiedMillis(const Element& parent, std::string_view name) {
   if (replace_millis_by_utc(parent, name)) return;
-  const auto date = parent.getChildText(name);
+  const auto date = utcDateIn(parent.getChild(name).textView());
   const auto twin = concat(name, "Millis");
-  if (endsWith(date, "Z") && !parent.hasChild(twin)) parent.appendChild(newTimeElement(twin, date));
+  if (date && !parent.hasChild(twin)) parent.appendChild(newTimeElement(twin, date));
 }
 
 std::string millisOf(std::string_view time) {

@@ -95,8 +95,9 @@ bool hasRestFeature(const Association& assoc, std::string_view name) {
 bool checkaddressbookFilter(const Association& assoc, std::string_view build_version) {
   constexpr std::int64_t kFirstBuildWithFilter = 5'000'216;
   std::int64_t build = 0;
-  for (const auto group : readGroups(build_version).values)
+  for (const auto group : readGroups(build_version).values) {
     build = saturatingAdd(saturatingMultiply(build, 100), group);
+  }
   const bool supported = build >= kFirstBuildWithFilter;
   assoc.debug("checkaddressbookFilter: ", build, " gives ", booleanText(supported));
   return supported;
