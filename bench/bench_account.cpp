@@ -21,8 +21,9 @@ Account::Account() {
       "user":{"id":"42","firstName":"Ann","lastName":"Lee","domainId":"3","sipUri":"201@pbx.example"},
       "domain":{"id":"3","domainName":"pbx.example","normalizationDigitCount":"5"}})");
   const auto provisioning = sections.getChild("provisioning");
-  for (int key = 1; key < 100; ++key)
+  for (int key = 1; key < 100; ++key) {
     provisioning.appendText(concat(std::string(static_cast<std::size_t>(key % 20), 'X'), "KEY_", key), "value");
+  }
   provisioning.appendText("MainNumber", "4930555201");
   runtime.association().appendChildrenOf(sections);
 }

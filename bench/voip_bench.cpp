@@ -49,8 +49,9 @@ void presenceNotification(benchmark::State& state) {
 
   account.reports = 0;
   std::size_t next = 0;
-  for ([[maybe_unused]] const auto iteration : state)
+  for ([[maybe_unused]] const auto iteration : state) {
     account.runtime.sipEvent(notifications[next++ % notifications.size()]);
+  }
   expect(state, account.reports == state.iterations());
 }
 BENCHMARK(presenceNotification)->Arg(10)->Arg(1000);

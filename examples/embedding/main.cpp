@@ -24,8 +24,9 @@ class UserAgent : public pal::SipUserAgent {
 
   int perform(pal::SipPrimitive primitive, pal::Transaction& /*transaction*/, const pal::Element& argument) override {
     if (primitive == pal::SipPrimitive::newAccount) has_account_ = true;
-    if (primitive == pal::SipPrimitive::make_call)
+    if (primitive == pal::SipPrimitive::make_call) {
       std::cout << "dialling " << *argument.getChildText("dst_uri") << '\n';
+    }
     return 0;
   }
 

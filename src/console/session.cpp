@@ -30,8 +30,9 @@ std::deque<int> readCodes(const Element& member) {
   const auto list = member.jsonKind() == JsonKind::Array ? member : newJsonArray(key, {member});
   std::deque<int> codes;
   constexpr auto kLargest = std::numeric_limits<int>::max();
-  for (const auto& code : list.children())
+  for (const auto& code : list.children()) {
     codes.push_back(static_cast<int>(wholeNumber(code, key, -kLargest, kLargest)));
+  }
   return codes;
 }
 
@@ -148,8 +149,9 @@ void Session::setActive(const Element& line) {
 void Session::deliver(const Element& line) {
   const auto delivery = readDelivery(line);
   if (!scripted_.script.has(delivery.engine)) throw BadLine("this run is without " + quoted(delivery.engine));
-  if (!delivery.to.empty() && !runtime_.isLive(delivery.to))
+  if (!delivery.to.empty() && !runtime_.isLive(delivery.to)) {
     throw BadLine("the id " + quoted(delivery.to) + " is not live");
+  }
   output_.fromEngine(delivery.to, delivery.engine, delivery.name, delivery.element);
   delivery.send(runtime_, delivery);
 }

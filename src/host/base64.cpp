@@ -12,8 +12,9 @@ constexpr std::uint8_t kNoDigit = 64;
 constexpr auto kDigitValues = [] {
   std::array<std::uint8_t, 256> values{};
   values.fill(kNoDigit);
-  for (std::uint8_t value = 0; value < kNoDigit; ++value)
+  for (std::uint8_t value = 0; value < kNoDigit; ++value) {
     values.at(static_cast<unsigned char>(kAlphabet[value])) = value;
+  }
   return values;
 }();
 

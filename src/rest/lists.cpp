@@ -13,7 +13,7 @@ std::vector<Element> takeItems(const Element& list) {
 std::vector<Element> takeRecords(const Element& response, std::string_view key) {
   if (response.hasChild("result", key)) return {response.removeChild("result")};
   auto records = takeItems(response.getChild("result"));
-  std::erase_if(records, [key](const Element& item) { return !item.hasChild(key); });
+  std::erase_if(records, [key](const Element& item) { return !unlessNull(item.getChild(key)); });
   return records;
 }
 

@@ -112,8 +112,9 @@ Reply replyOf(const websocket::response_type& response) {
   Reply reply{.status = static_cast<int>(response.result_int()),
               .reason = std::string(response.reason()),
               .body = response.body()};
-  for (const auto& field : response)
+  for (const auto& field : response) {
     reply.headers.push_back({std::string(field.name_string()), std::string(field.value())});
+  }
   return reply;
 }
 

@@ -17,14 +17,14 @@ Element getAgentStateDefinition(const Association& assoc, TextView key) {
 }
 
 void appendAgentStateDef(const Element& answer, const Element& record) {
-  if (!record.hasChild("state")) return;
+  if (!memberText(record, "state")) return;
   const auto definition = answer.appendChild(newElement("agentStateDefinition"));
   definition.appendText("agentState", record.getChildText("state"));
-  definition.appendText("stateLabel", record.getChildText("label"));
+  definition.appendText("stateLabel", memberText(record, "label"));
 }
 
 int queryAgentStateDefResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto list = response.getChild("result");
+  const auto list = payloadOf(response);
   if (!succeeded(response) || !list) return result(assoc, transaction, resultCodeOf(response));
 
   const auto answer = newAnswer();

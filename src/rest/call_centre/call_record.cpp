@@ -3,6 +3,7 @@
 #include "main/dialling/party.hpp"
 #include "main/dialling/sip_numbers.hpp"
 #include "main/dialling/uri.hpp"
+#include "main/rest_core/operation.hpp"
 #include "rest/call_centre/queue_store.hpp"
 
 namespace pal::velmor_ostrel {
@@ -15,7 +16,7 @@ void writeParty(const Association& assoc, const Element& report, std::string_vie
 }  // namespace
 
 bool checkCallRecord(const Association& assoc, const Element& record) {
-  const bool complete = record.hasChild("callId") && record.hasChild("queueId");
+  const bool complete = memberText(record, "callId") && memberText(record, "queueId");
   if (!complete) assoc.error("callID or queueID missing");
   return complete;
 }
@@ -23,8 +24,8 @@ bool checkCallRecord(const Association& assoc, const Element& record) {
 bool isInstantMember(const Element& member) { return member.getName().ends_with("edAt"); }
 
 QueueCallParties partiesOf(const Element& record) {
-  return {.calling = record.getChildText("callingNum"),
-          .called = record.getChildText("calledNum"),
+  return {.calling = memberText(record, "callingNum"),
+          .called = memberText(record, "calledNum"),
           .queue_id = record.getChildText("queueId")};
 }
 

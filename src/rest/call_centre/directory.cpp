@@ -43,8 +43,8 @@ void appendAcdQueueInfo(const Element& answer, const Element& record) {
 }
 
 void storeQueueAgentAndStatus(Association& assoc, const Element& answer, const Element& agent) {
-  const auto queue_id = agent.getChildText("queueId");
-  storeAcdQueueAgentId(assoc, queue_id, agent.getChildText("id"));
+  const auto queue_id = memberText(agent, "queueId");
+  storeAcdQueueAgentId(assoc, queue_id, memberText(agent, "id"));
   for (const auto& queue : answer.children()) {
     if (!sameText(queue.getChildText("acdQueueId"), queue_id)) continue;
     copyKeywise(assoc, queue, agent, kAgentKeys);
@@ -64,16 +64,15 @@ int queryAcdQueueState2Response(Association& assoc, Transaction& transaction, co
 }
 
 int queryAcdQueueState2(Association& assoc, Transaction& transaction) {
-  transaction.on_response = queryAcdQueueState2Response;
   transaction.on_http_error = queryAcdQueueError;
-  const int code = submit_authenticated(assoc, transaction, rest_request(assoc, Method::Get, Path("queueAgent/list")));
+  const int code = requestResource(assoc, transaction, Path("queueAgent/list"), queryAcdQueueState2Response);
   if (code < 0) result(assoc, transaction, kConnectionError, transaction.answer);
   return code;
 }
 
 int queryAcdQueueResponse(Association& assoc, Transaction& transaction, const Element& response) {
   transaction.answer = newAnswer();
-  if (response.hasChild("result")) {
+  if (payloadOf(response)) {
     const auto records = takeRecords(response);
     storeAcdQueues(assoc, records);
     for (const auto& record : records) appendAcdQueueInfo(transaction.answer, record);
@@ -87,8 +86,8 @@ int queryQueueAgentsResponse(Association& assoc, Transaction& transaction, const
   const auto answer = newAnswer();
   for (const auto& agent : takeItems(response.getChild("result"))) {
     if (!agent.hasChild("id")) continue;
-    if (const auto state = agent.getChild("state")) replaceAgentStateLabel(assoc, state);
-    if (sameText(agent.getChildText("userId"), own_id)) {
+    if (const auto state = unlessNull(agent.getChild("state"))) replaceAgentStateLabel(assoc, state);
+    if (sameText(memberText(agent, "userId"), own_id)) {
       storeAcdQueueAgentId(assoc, agent.getChildText("queueId"), agent.getChildText("id"));
     }
     answer.appendChild(renamed(agent, "agent"));

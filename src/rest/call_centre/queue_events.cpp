@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_time.hpp"
 #include "rest/call_centre/agent_states.hpp"
 #include "rest/call_centre/call_record.hpp"
@@ -70,15 +71,15 @@ int report(Association& assoc, Transaction& monitor, std::string_view name, cons
 }  // namespace
 
 int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
-  const auto state = event.getChildText("state");
+  const auto state = memberText(event, "state");
   const auto call_id = event.getChildText("callId");
-  const auto queue_id = event.getChildText("acdId");
+  const auto queue_id = memberText(event, "acdId");
   if (!state || !call_id || !queue_id) return dropIncompleteEvent(assoc, "state or callID or queueId missing");
   if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
 
   const auto information = newInformation({newElement("callID", *call_id), newElement("deviceID", *queue_id)});
   writeParties(assoc, information,
-               {.calling = event.getChildText("cgNum"), .called = event.getChildText("cdNum"), .queue_id = queue_id});
+               {.calling = memberText(event, "cgNum"), .called = memberText(event, "cdNum"), .queue_id = queue_id});
   information.appendText("cause", state);
   information.appendText("callDirection", "INBOUND");
   information.appendText("queueId", queue_id);
@@ -93,9 +94,9 @@ int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Eleme
 }
 
 int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
-  const auto state = event.getChildText("state");
+  const auto state = memberText(event, "state");
   const auto user_id = event.getChildText("usrId");
-  const auto queue_id = event.getChildText("acdId");
+  const auto queue_id = memberText(event, "acdId");
   if (!state || !user_id || !queue_id) return dropIncompleteEvent(assoc, "state or userID or queueId missing");
   if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
 
@@ -111,7 +112,7 @@ int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Elem
 int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, const Element& message,
                                    const Element& event) {
   if (!event.hasAnyChild({"acdId", "ccId"})) return dropIncompleteEvent(assoc, "centerid and queueId both missing");
-  if (!isFilteredAcdID(monitor, event.getChildText("acdId"))) return 0;
+  if (!isFilteredAcdID(monitor, memberText(event, "acdId"))) return 0;
 
   const auto information = newInformation();
   for (const auto& member : event.children()) {
@@ -126,7 +127,7 @@ int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, con
 
 int indicateAcdCallSeenEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
   const auto start = event.getChildText("startTime");
-  const auto queue_id = event.getChildText("acdId");
+  const auto queue_id = memberText(event, "acdId");
   if (!start || !event.hasChild("callId") || !queue_id) {
     return dropIncompleteEvent(assoc, "startTime or callID or queueId missing");
   }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "main/dialling/canonical.hpp"
+#include "main/rest_core/operation.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -32,14 +33,15 @@ bool hasAcdQueues(const Association& assoc) { return assoc.getChild(kSection).ha
 
 Text findAcdQueueInternalGroupNumber(const Element& queue) {
   for (const auto& entry : queue.getChild("phoneNumbers").children()) {
-    if (entry.hasChild("internal") && entry.getChildText("type") == "INTERNAL") return entry.getChildText("internal");
+    auto internal = memberText(entry, "internal");
+    if (internal && entry.getChildText("type") == "INTERNAL") return internal;
   }
   return std::nullopt;
 }
 
 Text findAcdQueueE164GroupNumber(const Element& queue) {
   for (const auto& entry : queue.getChild("phoneNumbers").children()) {
-    if (entry.hasChild("e164")) return entry.getChildText("e164");
+    if (auto e164 = memberText(entry, "e164")) return e164;
   }
   return std::nullopt;
 }

@@ -12,7 +12,7 @@ namespace {
 constexpr int kFirstMajorWithTextIds = 7;
 
 int answerCallLog(Association& assoc, Transaction& transaction, const Element& response) {
-  const auto list = response.getChild("result");
+  const auto list = payloadOf(response);
   if (!succeeded(response) || !list) return result(assoc, transaction, failureOf(response));
 
   const auto answer = newAnswer();

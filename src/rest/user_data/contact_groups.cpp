@@ -12,8 +12,9 @@ Path groupPath(TextView id) { return Path("contactGroup").segment(id); }
 
 Path contactGroupsRestPath(const Element& parameters) {
   if (const auto id = idParameter(parameters, {"contactGroupId"})) return groupPath(id);
-  if (const auto id = idParameter(parameters, {"callCenterId"}))
+  if (const auto id = idParameter(parameters, {"callCenterId"})) {
     return Path("callCenter").segment(id).fixed("contactGroup");
+  }
   if (const auto id = idParameter(parameters, {"queueId", "acdQueueId"})) {
     return Path("acdQueue").segment(id).fixed("contactGroup");
   }

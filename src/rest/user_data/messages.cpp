@@ -31,7 +31,7 @@ Text fileTypeOf(const Element& message) {
 Element listedMessage(const Association& assoc, const Element& message) {
   auto entry = newElement("umsMessages");
   entry.appendCopies(message, {"id", "userId", "peerName", "duration", "createdOn", "incoming"});
-  if (const auto peer = message.getChildText("peerUri")) entry.appendText("peerUri", pjsip::to_canonical(assoc, peer));
+  if (const auto peer = memberText(message, "peerUri")) entry.appendText("peerUri", pjsip::to_canonical(assoc, peer));
   entry.appendText("fileType", fileTypeOf(message));
   replace_millis_by_utc(entry, "createdOn");
   entry.appendChild(message.getChild("flag").cloneElement("messageFlag"));
@@ -45,9 +45,9 @@ int getUmsMessagesResponse(Association& assoc, Transaction& transaction, const E
   const auto answer = newAnswer();
   answer.appendText("messageType", wanted);
 
-  const auto list = response.getChild("result");
+  const auto list = payloadOf(response);
   for (const auto& message : list.children("result_element")) {
-    const auto type = message.getChildText("type");
+    const auto type = memberText(message, "type");
     if (!wanted || (type && contains(wanted, *type))) answer.appendChild(listedMessage(assoc, message));
   }
   return result(assoc, transaction, list ? kSuccess : "NO_UMS_MESSAGES_PRESENT", answer);

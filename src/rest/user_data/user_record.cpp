@@ -27,7 +27,7 @@ int writeUserPicture(Association& assoc, Transaction& transaction, const Element
 int readuserPictureRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
   if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
   const auto record = response.getChild("result");
-  if (!record.hasChild("pictureData")) return result(assoc, transaction, "ENTITY_NOT_FOUND");
+  if (!unlessNull(record.getChild("pictureData"))) return result(assoc, transaction, "ENTITY_NOT_FOUND");
 
   const auto answer = newAnswer({renamed(takeContent(record, "pictureData"), "Picture")});
   answer.appendText("pictureFile", downloadedFile(transaction));

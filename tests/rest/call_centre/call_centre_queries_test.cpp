@@ -182,5 +182,21 @@ TEST_F(CallCentreTest, MarksLogEntriesAsSeen) {
   EXPECT_EQ(resultOf("s"), "DENIED");
 }
 
+TEST_F(CallCentreTest, AJsonNullIsNoValue) {
+  given(R"({"acdQueues":{"q17":{"id":"17","phoneNumbers":{"n":{"type":"INTERNAL","internal":"500"}}}},
+            "agentStateDefs":{"agentStateDefinition":{"agentState":"ON_BREAK"}}})");
+  for (const auto* query : {"queryAcdQueue", "queryAgentStateDefinitions"}) {
+    call(query, query);
+    succeed("null");
+  }
+  EXPECT_TRUE(section("acdQueues").hasChildren());
+  EXPECT_TRUE(section("agentStateDefs").hasChildren());
+
+  call("calls", "queryQueueCalls", R"({"queueId":"17"})");
+  succeed(R"([{"callId":"c","queueId":17,"state":"QUEUED","callingNum":null,"calledNum":null}])");
+  EXPECT_THAT(answerOf("calls"),
+              Has(R"({"call":{"originatingUri":"sip:anonymous@anonymous.invalid","destinationNumber":"500"}})"));
+}
+
 }  // namespace
 }  // namespace pal::test

@@ -24,8 +24,9 @@ class ConferenceVoipTest : public VoipCallTest {
   Texts replaceCall() {
     news("B", "CONNECTING", R"("replaced_call":"A","role":"UAS")");
     Texts cleared;
-    for (const auto& hangup : callsOf("pjsip.hangup"))
+    for (const auto& hangup : callsOf("pjsip.hangup")) {
       cleared.push_back(concat(hangup.argument.getChildText("call_id")));
+    }
     return cleared;
   }
 };
