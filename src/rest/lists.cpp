@@ -26,7 +26,7 @@ Element recordsAnswer(const Element& response, std::string_view name) {
 Element takeRecord(const Element& response) {
   const auto record = response.removeChild("result");
   const auto kind = record.jsonKind();
-  return kind == JsonKind::Object || kind == JsonKind::Plain ? record : Element();
+  return kind == JsonKind::Object || (kind == JsonKind::Plain && record.textView().empty()) ? record : Element();
 }
 
 Element withItems(Element list, std::span<const Element> items) {

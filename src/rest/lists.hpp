@@ -17,7 +17,8 @@ std::vector<Element> takeRecords(const Element& response, std::string_view key =
 /// An answer that holds each of those records under that name.
 Element recordsAnswer(const Element& response, std::string_view name);
 
-/// The `result` of an answer that holds one record. Absent for a null or a list, which must not be written back.
+/// The `result` of an answer that holds one record. Absent for a null, a list or a text, which must not be written
+/// back.
 Element takeRecord(const Element& response);
 
 /// The list, with the items appended.

@@ -47,7 +47,7 @@ void takeToken(Association& assoc, Transaction& transaction, const Element& answ
 
 int getAuthTokenForUserResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto answer = newAnswer();
-  answer.appendChildrenOf(firstPresent(response.getChild("result"), response));
+  answer.appendChildrenOf(contentOf(response));
   replaceModifiedMillis(answer, "expiresOn");
   replaceModifiedMillis(answer, "createdOn");
   takeToken(assoc, transaction, answer);

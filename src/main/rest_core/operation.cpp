@@ -33,6 +33,7 @@ int sendPlain(Association& assoc, Transaction& transaction, const Element& reque
 Element unlessNull(const Element& member) { return member.jsonKind() == JsonKind::Null ? Element() : member; }
 Text memberText(const Element& record, std::string_view name) { return unlessNull(record.getChild(name)).getText(); }
 Element payloadOf(const Element& response) { return unlessNull(response.getChild("result")); }
+Element contentOf(const Element& response) { return firstPresent(response.getChild("result"), response); }
 
 bool succeeded(const Element& response) { return response.getChildText("resultCode") == kSuccess; }
 bool isPartial(const Element& response) { return response.getChildText("resultCode") == "PARTIAL"; }

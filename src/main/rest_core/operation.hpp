@@ -30,6 +30,9 @@ Text memberText(const Element& record, std::string_view name);
 /// The answer's `result`, unless that is null.
 Element payloadOf(const Element& response);
 
+/// An answer's `result`, or the answer itself when it has none.
+Element contentOf(const Element& response);
+
 /// The answer's `resultCode` is "SUCCESS".
 bool succeeded(const Element& response);
 

@@ -42,9 +42,15 @@ void appendAcdQueueInfo(const Element& answer, const Element& record) {
   answer.appendChild(renamed(record, "callQueue"));
 }
 
+void dropNulls(const Element& record) {
+  for (const auto& member : takeItems(record)) record.appendChild(unlessNull(member));
+}
+
 void storeQueueAgentAndStatus(Association& assoc, const Element& answer, const Element& agent) {
   const auto queue_id = memberText(agent, "queueId");
   storeAcdQueueAgentId(assoc, queue_id, memberText(agent, "id"));
+  dropNulls(agent);
+  dropNulls(agent.getChild("state"));
   for (const auto& queue : answer.children()) {
     if (!sameText(queue.getChildText("acdQueueId"), queue_id)) continue;
     copyKeywise(assoc, queue, agent, kAgentKeys);
@@ -85,10 +91,10 @@ int queryQueueAgentsResponse(Association& assoc, Transaction& transaction, const
   const auto own_id = assoc.getChildText("user", "id");
   const auto answer = newAnswer();
   for (const auto& agent : takeItems(response.getChild("result"))) {
-    if (!agent.hasChild("id")) continue;
+    if (!memberText(agent, "id")) continue;
     if (const auto state = unlessNull(agent.getChild("state"))) replaceAgentStateLabel(assoc, state);
     if (sameText(memberText(agent, "userId"), own_id)) {
-      storeAcdQueueAgentId(assoc, agent.getChildText("queueId"), agent.getChildText("id"));
+      storeAcdQueueAgentId(assoc, memberText(agent, "queueId"), agent.getChildText("id"));
     }
     answer.appendChild(renamed(agent, "agent"));
   }

@@ -28,7 +28,7 @@ Element namedFigures(const Element& section) {
   for (const auto& item : takeItems(section)) {
     if (section.getName() == "details" && item.hasChild("target")) {
       appendKPIData(figures, item);
-    } else if (const auto name = item.getChildText("name")) {
+    } else if (const auto name = memberText(item, "name")) {
       figures.appendChild(renamed(item, *name));
     }
   }
@@ -36,10 +36,11 @@ Element namedFigures(const Element& section) {
 }
 
 void appendKPIData(const Element& parent, const Element& record) {
-  const auto type = record.getChildText("target", "type");
+  const auto target = record.getChild("target");
+  const auto type = memberText(target, "type");
   if (!type) return;
   const auto figures = parent.appendChild(newElement(toLower(*type) + "KPIs"));
-  figures.appendText(referenceName(*type), record.getChildText("target", "ref"));
+  figures.appendText(referenceName(*type), memberText(target, "ref"));
   for (const auto& member : takeItems(record)) {
     figures.appendChild(member.hasChildren() && member.getName() != "target" ? namedFigures(member) : member);
   }

@@ -72,7 +72,7 @@ int report(Association& assoc, Transaction& monitor, std::string_view name, cons
 
 int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
   const auto state = memberText(event, "state");
-  const auto call_id = event.getChildText("callId");
+  const auto call_id = memberText(event, "callId");
   const auto queue_id = memberText(event, "acdId");
   if (!state || !call_id || !queue_id) return dropIncompleteEvent(assoc, "state or callID or queueId missing");
   if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
@@ -95,7 +95,7 @@ int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Eleme
 
 int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
   const auto state = memberText(event, "state");
-  const auto user_id = event.getChildText("usrId");
+  const auto user_id = memberText(event, "usrId");
   const auto queue_id = memberText(event, "acdId");
   if (!state || !user_id || !queue_id) return dropIncompleteEvent(assoc, "state or userID or queueId missing");
   if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
@@ -111,8 +111,9 @@ int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Elem
 
 int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, const Element& message,
                                    const Element& event) {
-  if (!event.hasAnyChild({"acdId", "ccId"})) return dropIncompleteEvent(assoc, "centerid and queueId both missing");
-  if (!isFilteredAcdID(monitor, memberText(event, "acdId"))) return 0;
+  const auto queue_id = memberText(event, "acdId");
+  if (!queue_id && !memberText(event, "ccId")) return dropIncompleteEvent(assoc, "centerid and queueId both missing");
+  if (!isFilteredAcdID(monitor, queue_id)) return 0;
 
   const auto information = newInformation();
   for (const auto& member : event.children()) {
@@ -126,9 +127,9 @@ int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, con
 }
 
 int indicateAcdCallSeenEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event) {
-  const auto start = event.getChildText("startTime");
+  const auto start = memberText(event, "startTime");
   const auto queue_id = memberText(event, "acdId");
-  if (!start || !event.hasChild("callId") || !queue_id) {
+  if (!start || !memberText(event, "callId") || !queue_id) {
     return dropIncompleteEvent(assoc, "startTime or callID or queueId missing");
   }
   const auto information = event.cloneElement("information");

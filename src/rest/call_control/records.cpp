@@ -1,8 +1,8 @@
 #include "rest/call_control/records.hpp"
 
-namespace pal::velmor_ostrel {
+#include "main/rest_core/operation.hpp"
 
-Element contentOf(const Element& response) { return firstPresent(response.getChild("result"), response); }
+namespace pal::velmor_ostrel {
 
 int answerRecords(Association& assoc, Transaction& transaction, const Element& response, std::string_view list_name,
                   Element (*entryOf)(const Element& record)) {

@@ -7,9 +7,6 @@
 
 namespace pal::velmor_ostrel {
 
-/// An answer's `result`, or the answer itself when it has none.
-Element contentOf(const Element& response);
-
 /// Gives the result 0 with a list of that name, which has an entry for each record with an `id`.
 int answerRecords(Association& assoc, Transaction& transaction, const Element& response, std::string_view list_name,
                   Element (*entryOf)(const Element& record));

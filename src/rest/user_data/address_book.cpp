@@ -42,7 +42,7 @@ void prefixExtension(const OwnSite& own, const Element& entry) {
   const auto extension = entry.getChild("extension").textView();
   const auto prefix = entry.getChild("sitePrefix").textView();
   if (extension.empty() || prefix.empty()) return;
-  if (own.useOwnPrefix || entry.getChildText("siteId") != own.id) {
+  if (own.useOwnPrefix || memberText(entry, "siteId") != own.id) {
     entry.replaceText("extension", concat(prefix, extension));
   }
 }
@@ -139,7 +139,7 @@ void parseContactFilter(const Association& assoc, const Element& answer, std::st
 
 int preferencesResponse(Association& assoc, Transaction& transaction, const Element& response) {
   if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
-  const auto filter = response.getChild("result", "addressBookFilter");
+  const auto filter = unlessNull(response.getChild("result", "addressBookFilter"));
   const auto answer = newAnswer({filter.cloneElement("userPreference")});
   parseContactFilter(assoc, answer, filter.textView());
   return result(assoc, transaction, 0, answer);

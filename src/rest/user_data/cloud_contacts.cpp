@@ -67,7 +67,7 @@ Path searchPath(const Element& parameters) {
 
 Element asEntry(const Element& contact) {
   contact.replaceChild(newJsonString("bookType", contact.getChild("type").textView()));
-  if (const auto id = contact.getChildText("id")) contact.replaceChild(newJsonString("contactId", *id));
+  if (const auto id = memberText(contact, "id")) contact.replaceChild(newJsonString("contactId", *id));
   if (!contact.hasChild("firstName")) contact.appendChild(contact.getChild("firstname").cloneElement("firstName"));
   if (!contact.hasChild("lastName")) contact.appendChild(contact.getChild("lastname").cloneElement("lastName"));
   return renamed(contact, "entry");

@@ -53,7 +53,7 @@ Element listedGroup(const Element& record, const Element& parameters) {
   const auto* const owner = idParameter(parameters, {"callCenterId"}) ? "callCenterId" : "queueId";
   group.appendText(owner, idParameter(parameters, {owner}));
   for (const auto& entry : record.getChild("entries").children()) {
-    if (entry.hasChild("id")) group.appendChild(listedContact(entry));
+    if (memberText(entry, "id")) group.appendChild(listedContact(entry));
   }
   return group;
 }
@@ -69,7 +69,7 @@ Element findContactGroupInResponse(const Association& assoc, const Element& resp
   const auto* const key = id ? "id" : "name";
   const auto wanted = id ? *id : parameters.getChildText("contactGroupName").value_or("");
   for (const auto& group : takeRecords(response)) {
-    if (group.getChildText(key) != wanted) continue;
+    if (memberText(group, key) != wanted) continue;
     assoc.info("findContactGroupInResponse: found ", key, ' ', wanted);
     return group;
   }

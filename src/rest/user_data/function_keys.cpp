@@ -23,7 +23,7 @@ int queryFunctionKeysResponse(Association& assoc, Transaction& transaction, cons
 // The id or else the key number by which the change names this key. Nothing when it names another.
 Text matchOf(const Element& key, const Element& change) {
   for (const auto* member : {"id", "keyNum"}) {
-    if (auto value = change.getChildText(member); sameText(key.getChildText(member), value)) return value;
+    if (auto value = change.getChildText(member); sameText(memberText(key, member), value)) return value;
   }
   return std::nullopt;
 }

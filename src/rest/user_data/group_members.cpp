@@ -1,6 +1,6 @@
 #include "rest/user_data/group_members.hpp"
 
-#include "main/rest_core/request.hpp"
+#include "main/rest_core/operation.hpp"
 #include "rest/lists.hpp"
 
 namespace pal::velmor_ostrel {
@@ -46,7 +46,7 @@ void deleteContact(const Association& assoc, Members& members, const Element& ch
   const auto entry_id = change.getChildText("contactGroupEntryId");
   std::erase_if(members, [&](const Element& member) {
     const bool by_contact = sameText(member.getChildText("abId"), contact_id);
-    if (!by_contact && !sameText(member.getChildText("id"), entry_id)) return false;
+    if (!by_contact && !sameText(memberText(member, "id"), entry_id)) return false;
     assoc.info("modifyContactGroup: delete ", by_contact ? contact_id : entry_id);
     return true;
   });
@@ -58,7 +58,7 @@ Element changedMembers(const Association& assoc, std::span<const Element> old_en
   Members members;
   if (changes.hasAnyChild({"insert", "delete"})) {
     for (const auto& entry : old_entries) {
-      if (entry.hasChild("abId")) members.push_back(keptMember(entry));
+      if (memberText(entry, "abId")) members.push_back(keptMember(entry));
     }
   }
 

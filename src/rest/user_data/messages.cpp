@@ -35,7 +35,7 @@ Element listedMessage(const Association& assoc, const Element& message) {
   entry.appendText("fileType", fileTypeOf(message));
   replace_millis_by_utc(entry, "createdOn");
   entry.appendChild(message.getChild("flag").cloneElement("messageFlag"));
-  entry.appendText("messageType", message.getChildText("type"));
+  entry.appendText("messageType", memberText(message, "type"));
   return entry;
 }
 

@@ -196,6 +196,18 @@ TEST_F(CallCentreTest, AJsonNullIsNoValue) {
   succeed(R"([{"callId":"c","queueId":17,"state":"QUEUED","callingNum":null,"calledNum":null}])");
   EXPECT_THAT(answerOf("calls"),
               Has(R"({"call":{"originatingUri":"sip:anonymous@anonymous.invalid","destinationNumber":"500"}})"));
+
+  call("figures", "queryCallCenterKPIs");
+  succeed(R"([{"target":{"type":null}},{"target":{"type":"QUEUE","ref":null},"values":[{"name":null}]}])");
+  EXPECT_THAT(childNames(answerOf("figures")), ElementsAre("queueKPIs"));
+  EXPECT_THAT(childNames(answerOf("figures").getChild("queueKPIs")), ElementsAre("target", "values"));
+
+  call("queues", "queryAcdQueue");
+  succeed(R"([{"id":17}])");
+  succeed(R"([{"id":5,"queueId":17,"wrapUpTime":null,"state":{"state":null,"device":null}}])");
+  succeed("[]");
+  EXPECT_THAT(childNames(answerOf("queues").getChild("callQueue")),
+              ElementsAre("id", "acdQueueId", "agentId", "allowStateChange"));
 }
 
 }  // namespace

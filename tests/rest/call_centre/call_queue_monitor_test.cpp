@@ -70,6 +70,8 @@ TEST_F(CallQueueMonitorTest, ReportsAgentsProvisioningAndSeenCalls) {
 
   takeProgress("m");
   event(R"("name":"ACD_AGENT","acdId":18,"usrId":42,"state":"ON_BREAK")");
+  event(R"("name":"ACD_AGENT","acdId":17,"usrId":null,"state":"ON_BREAK")");
+  event(R"("name":"ACD_PROVISIONING","acdId":null,"ccId":null)");
   event(R"("name":"ACD_PROVISIONING","acdId":18)");
   event(R"("name":"ACD_PROVISIONING","ccId":2)");
   event(R"("name":"ACD_CALL_SEEN","acdId":18,"callId":"c","startTime":1000)");
