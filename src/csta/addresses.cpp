@@ -41,7 +41,7 @@ std::string accountDomain(const Association& assoc) {
 std::string normalizeDeviceURI(const Association& assoc, std::string_view device) {
   auto parts = split_uri(device);
   auto number = without(without(parts.user, kSeparators), kWhiteSpace);
-  if (isMainNumber(assoc, number)) number.insert(0, "+");
+  if (isMainNumber(assoc, number)) number.insert(0, 1, '+');
   if (number.starts_with('+') || !leadingDigits(number).empty()) parts.user = number;
   if (parts.host.empty()) parts.host = accountDomain(assoc);
   parts.params.clear();

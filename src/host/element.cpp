@@ -4,17 +4,18 @@
 #include <cassert>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 namespace pal {
 
-// One allocation holds a node and, behind it, the name and text that it was made with. A parent owns one
-// reference to each of its children.
+// One allocation holds a node and, behind it, the text and name that it was made with. It is kept small, because the
+// time that a long list takes is mostly that of fetching it from memory. A parent owns one reference to each child.
 struct Element::Node {
   // What few nodes need.
   struct Extras {
-    std::string name;
-    std::string text;
+    Text name;
+    Text text;
     std::vector<Attribute> attributes;
   };
 
@@ -24,12 +25,19 @@ struct Element::Node {
     Node* child = nullptr;
   };
 
+  static std::uint32_t sizeOf(std::string_view text) {
+    if (!std::in_range<std::uint32_t>(text.size())) throw std::length_error("element too long");
+    return static_cast<std::uint32_t>(text.size());
+  }
+
   static Node* create(std::string_view name, std::string_view text, JsonKind kind) {
-    auto* const memory = static_cast<char*>(::operator new(sizeof(Node) + name.size() + text.size()));
-    char* const name_copy = memory + sizeof(Node);
-    char* const text_copy = name_copy + name.copy(name_copy, name.size());
-    text.copy(text_copy, text.size());
-    return new (memory) Node{.name = {name_copy, name.size()}, .text = {text_copy, text.size()}, .kind = kind};
+    const auto text_size = sizeOf(text);
+    const auto name_size = sizeOf(name);
+    auto* const node = new (::operator new(sizeof(Node) + text.size() + name.size()))
+        Node{.text_size = text_size, .name_size = name_size, .kind = kind};
+    text.copy(node->behind(), text.size());
+    name.copy(node->behind() + text.size(), name.size());
+    return node;
   }
 
   static void destroy(Node* node) noexcept {
@@ -41,6 +49,25 @@ struct Element::Node {
     }
     node->~Node();
     ::operator delete(node);
+  }
+
+  char* behind() { return reinterpret_cast<char*>(this + 1); }
+  const char* behind() const { return reinterpret_cast<const char*>(this + 1); }
+
+  std::string_view text() const {
+    return extras && extras->text ? std::string_view(*extras->text) : std::string_view(behind(), text_size);
+  }
+  std::string_view name() const {
+    return extras && extras->name ? std::string_view(*extras->name) : std::string_view(behind() + text_size, name_size);
+  }
+
+  void rename(std::string_view new_name) {
+    if (extras || new_name.size() > name_size) {
+      ensureExtras().name = std::string(new_name);
+    } else {
+      name_size = sizeOf(new_name);
+      std::char_traits<char>::move(behind() + text_size, new_name.data(), name_size);
+    }
   }
 
   Extras& ensureExtras() {
@@ -55,7 +82,7 @@ struct Element::Node {
   }
 
   Place findNamed(std::string_view wanted) const {
-    return find([wanted](const Node& child) { return child.name == wanted; });
+    return find([wanted](const Node& child) { return child.name() == wanted; });
   }
 
   void insertAfter(Node* previous, Node* child) {
@@ -83,22 +110,22 @@ struct Element::Node {
   }
 
   Element clone(std::string_view new_name) const {
-    Element copy(new_name, text, kind);
+    Element copy(new_name, text(), kind);
     if (extras && !extras->attributes.empty()) copy.node_->ensureExtras().attributes = extras->attributes;
     for (const Node* child = first; child != nullptr; child = child->next) {
-      copy.node_->insertAfter(copy.node_->last, child->clone(child->name).node_);
+      copy.node_->insertAfter(copy.node_->last, child->clone(child->name()).node_);
     }
     return copy;
   }
 
   Node* next = nullptr;
-  std::string_view name;
-  std::string_view text;
   Node* parent = nullptr;
   Node* first = nullptr;
   Node* last = nullptr;
   std::unique_ptr<Extras> extras = nullptr;
   std::uint32_t references = 1;
+  std::uint32_t text_size = 0;
+  std::uint32_t name_size = 0;
   JsonKind kind = JsonKind::Plain;
 };
 
@@ -122,9 +149,9 @@ Element Element::insertable(Element child) const {
   return child;
 }
 
-std::string_view Element::getName() const { return node_ != nullptr ? node_->name : std::string_view(); }
-std::string_view Element::textView() const { return node_ != nullptr ? node_->text : std::string_view(); }
-Text Element::getText() const { return node_ != nullptr ? Text(node_->text) : std::nullopt; }
+std::string_view Element::getName() const { return node_ != nullptr ? node_->name() : std::string_view(); }
+std::string_view Element::textView() const { return node_ != nullptr ? node_->text() : std::string_view(); }
+Text Element::getText() const { return node_ != nullptr ? Text(node_->text()) : std::nullopt; }
 JsonKind Element::jsonKind() const { return node_ != nullptr ? node_->kind : JsonKind::Plain; }
 
 std::span<const Attribute> Element::attributes() const {
@@ -139,11 +166,11 @@ Text Element::getAttr(std::string_view name) const {
 }
 
 void Element::setName(std::string_view name) const {
-  if (writable()) node_->name = node_->ensureExtras().name.assign(name);
+  if (writable()) node_->rename(name);
 }
 
 void Element::setText(std::string_view text) const {
-  if (writable()) node_->text = node_->ensureExtras().text.assign(text);
+  if (writable()) node_->ensureExtras().text = std::string(text);
 }
 
 void Element::setJsonKind(JsonKind kind) const {
@@ -241,7 +268,7 @@ Element::Children::Iterator& Element::Children::Iterator::operator++() {
 
 void Element::Children::Iterator::moveTo(Node* candidate) {
   const auto& name = range_->name_;
-  while (candidate != nullptr && name && candidate->name != *name) candidate = candidate->next;
+  while (candidate != nullptr && name && candidate->name() != *name) candidate = candidate->next;
   current_ = Element(candidate);
   following_ = current_.getNextChild();
 }
