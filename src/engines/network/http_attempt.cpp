@@ -44,6 +44,8 @@ void HttpAttempt::setHeaders(const Route& route) {
 Outcome HttpAttempt::takeOutcome() {
   if (received_ > kLargestBody) return tooLarge();
   if (auto failure = transfer_.failure()) return std::move(*failure);
+  // libcurl takes a connection that closes amid the headers for a reply without a body.
+  if (!head_complete_) return connectionLost();
   return std::move(reply_);
 }
 
@@ -54,6 +56,9 @@ void HttpAttempt::takeHeaderLine(std::string_view line) {
     const auto status = parseNumber(takeWord(line).substr(0, 3));
     reply_ = {.status = static_cast<int>(status.value_or(0)), .reason = std::string(trim(line))};
     received_ = 0;
+    head_complete_ = false;
+  } else if (trim(line).empty()) {
+    head_complete_ = true;
   } else if (contains(line, ":")) {
     reply_.headers.push_back(Header::fromLine(line));
   }

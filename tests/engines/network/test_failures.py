@@ -17,6 +17,7 @@ class Failures(NetworkTest):
         console = await self.attached(pbx.url)
         for reply, result in [
             (b"", LOST),
+            (OK + b"Server: pbx\r\nContent-Le", LOST),
             (OK + b'Content-Length: 99\r\n\r\n{"resultCode":"SUCCESS"}', LOST),
             (OK + b'\r\n{"resultCode":"SUCCESS","result":[', INVALID),
             (OK + b"\r\n", INVALID),
