@@ -14,9 +14,11 @@ Transaction* ownerOf(const Association& assoc, Transaction& monitor) {
   return owner != nullptr && carriesChannel(*owner) ? owner : nullptr;
 }
 
-// No engine holds a joined monitor, so its timer has to.
-int startSharedESMonitorTimer(Association&, Transaction& monitor, const Element&) {
-  if (isRunningMonitor(monitor)) monitor.restartTimer(kKeepAlive);
+// No engine holds a joined monitor, so its timer has to. After a Fault the owner may be gone without a word.
+int startSharedESMonitorTimer(Association& assoc, Transaction& monitor, const Element&) {
+  if (!isRunningMonitor(monitor)) return 0;
+  if (ownerOf(assoc, monitor) == nullptr) return result(assoc, monitor, kConnectionError);
+  monitor.restartTimer(kKeepAlive);
   return 0;
 }
 

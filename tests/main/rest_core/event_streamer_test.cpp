@@ -101,5 +101,13 @@ TEST_F(EventStreamer, AFailedOpeningReachesEveryoneWhoWaits) {
   EXPECT_THAT(live(), IsEmpty());
 }
 
+TEST_F(EventStreamer, AMonitorWhoseOwnerIsGoneDoesNotWaitForEver) {
+  open();
+  deliver("velmor_ostrel", "Fault", "{}", "calls");
+  advance(20min);
+  EXPECT_EQ(resultOf("meetings"), "ConnectionError");
+  EXPECT_THAT(live(), IsEmpty());
+}
+
 }  // namespace
 }  // namespace pal::test
