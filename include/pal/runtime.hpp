@@ -94,8 +94,9 @@ class Runtime {
   /// The account's sections. Put what was kept by the Storage back here before the first call.
   Association& association() const;
 
-  /// Starts an operation on a copy of the parameters. False, and nothing happens, when the ID is still live.
-  bool call(std::string_view id, std::string_view method, const Element& parameters = {});
+  /// Starts an operation on the parameters, or on a copy of them while another handle reaches into them. False, and
+  /// nothing happens, when the ID is still live.
+  bool call(std::string_view id, std::string_view method, Element parameters = {});
 
   /// Negative when the ID is not live.
   int cancel(std::string_view id);

@@ -70,9 +70,7 @@ void BriefOutput::engineCall(const scripted::EngineCall& call) {
   write(call.id, concat(shortName(call.engine), " <"), what, details);
 }
 
-void BriefOutput::section(std::string_view name, const Element& element) {
-  write("", "", name, writeJson(toNotation(element, name)));
-}
+void BriefOutput::section(std::string_view name, const Element& element) { write("", "", name, notationOf(element)); }
 
 void BriefOutput::badLine(std::size_t line_number, std::string_view reason) {
   write("", "error", concat("line ", line_number), reason);

@@ -55,9 +55,13 @@ Send senderFor(const Delivery& delivery) {
 }
 
 Element readContent(const Element& line, std::string_view name) {
+  // The body is taken out of the line rather than copied, since it may be long.
   const auto body = line.getChild("body");
   if (body && line.hasChild("element")) throw BadLine(R"(give "body" or "element", not both)");
-  return firstPresent(body.cloneElement("response"), fromNotation(line.getChild("element"), name), newElement(name));
+  if (!body) return firstPresent(fromNotation(line.getChild("element"), name), newElement(name));
+  line.removeChild(body);
+  body.setName("response");
+  return body;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "console/json_output.hpp"
 
 #include <ostream>
+#include <string>
 
 #include "console/notation.hpp"
 #include "pal/runtime/json.hpp"
@@ -31,14 +32,20 @@ Element describeRestRequest(const Element& line, const Element& request) {
 
 bool isBlank(const Element& element) { return !element.hasChildren() && element.textView().empty(); }
 
+// The members of a JSON object, without its braces.
+std::string membersOf(const Element& object) {
+  const auto json = writeJson(object);
+  return json.substr(1, json.size() - 2);
+}
+
 }  // namespace
 
 void JsonOutput::result(std::string_view id, const ResultCode& code, const Element& answer) {
-  write(newLine(id, {resultValue(code), toNotation(answer, "answer")}));
+  write(newLine(id, {resultValue(code)}), {"answer", answer});
 }
 
 void JsonOutput::progress(std::string_view id, std::string_view name, const Element& information) {
-  write(newLine(id, {newJsonString("progress", name), toNotation(information, "information")}));
+  write(newLine(id, {newJsonString("progress", name)}), {"information", information});
 }
 
 void JsonOutput::ended(std::string_view id) { write(newLine(id, {newJsonBoolean("ended", true)})); }
@@ -59,14 +66,14 @@ void JsonOutput::engineCall(const scripted::EngineCall& call) {
     line.appendText("request", argument.getName());
     if (submits) line.appendChild(newJsonBoolean("invite", call.invite));
   }
-  if (!isBlank(argument)) line.appendChild(toNotation(argument, "argument"));
-  line.appendChild(newJsonNumber("returned", call.returned));
-  write(line);
+  write(line, {"argument", isBlank(argument) ? Element() : argument},
+        newJsonObject("tail", {newJsonNumber("returned", call.returned)}));
 }
 
 void JsonOutput::section(std::string_view name, const Element& element) {
-  const auto value = element ? toNotation(element, "element") : Element("element", {}, JsonKind::Null);
-  write(newJsonObject("line", {newJsonString("section", name), value}));
+  const auto line = newJsonObject("line", {newJsonString("section", name)});
+  if (!element) line.appendChild(Element("element", {}, JsonKind::Null));
+  write(line, {"element", element});
 }
 
 void JsonOutput::badLine(std::size_t line_number, std::string_view reason) {
@@ -80,7 +87,16 @@ Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members)
   return line;
 }
 
-// Flushed, because the program at the other end may wait for this line before it sends the next.
-void JsonOutput::write(const Element& line) { stream_ << writeJson(line) << '\n' << std::flush; }
+// The element in the console's notation is written as it is read, since it may be long. Each line is flushed,
+// because the program at the other end may wait for it before it sends the next.
+void JsonOutput::write(const Element& line, const Notation& notation, const Element& tail) {
+  stream_ << '{' << membersOf(line);
+  if (notation.element) {
+    stream_ << ",\"" << notation.key << "\":";
+    writeNotation(stream_, notation.element);
+  }
+  if (tail.hasChildren()) stream_ << ',' << membersOf(tail);
+  stream_ << "}\n" << std::flush;
+}
 
 }  // namespace pal::console

@@ -20,8 +20,14 @@ class JsonOutput final : public Output {
   void badLine(std::size_t line_number, std::string_view reason) override;
 
  private:
+  // A member that is written in the console's notation.
+  struct Notation {
+    std::string_view key;
+    Element element;  ///< Left out when absent.
+  };
+
   Element newLine(TextView id, std::initializer_list<Element> members) const;
-  void write(const Element& line);
+  void write(const Element& line, const Notation& notation = {}, const Element& tail = {});
 
   std::ostream& stream_;
   const Clock& clock_;

@@ -1,9 +1,11 @@
 #include "console/notation.hpp"
 
 #include <map>
+#include <sstream>
 #include <vector>
 
 #include "console/bad_line.hpp"
+#include "pal/runtime/json.hpp"
 
 namespace pal::console {
 namespace {
@@ -18,6 +20,17 @@ std::string_view scalarText(const Element& json) {
   return json.textView();
 }
 
+void readMembers(const Element& element, const Element& json);
+
+// Made by name in its parent, the items of a list share their name.
+void readValue(const Element& parent, const Element& json, std::string_view name) {
+  if (json.jsonKind() == JsonKind::Object) {
+    readMembers(parent.appendElement(name), json);
+  } else {
+    parent.appendElement(name, scalarText(json));
+  }
+}
+
 void readMember(const Element& element, const Element& member) {
   const auto key = member.getName();
   if (key == kTextKey) {
@@ -25,9 +38,19 @@ void readMember(const Element& element, const Element& member) {
   } else if (key.starts_with('@')) {
     element.setAttr(key.substr(1), scalarText(member));
   } else if (member.jsonKind() == JsonKind::Array) {
-    for (const auto& item : member.children()) element.appendChild(fromNotation(item, key));
+    for (const auto& item : member.children()) {
+      readValue(element, item, key);
+      member.removeChild(item);
+    }
   } else {
-    element.appendChild(fromNotation(member, key));
+    readValue(element, member, key);
+  }
+}
+
+void readMembers(const Element& element, const Element& json) {
+  for (const auto& member : json.children()) {
+    readMember(element, member);
+    json.removeChild(member);
   }
 }
 
@@ -43,29 +66,65 @@ std::vector<std::vector<Element>> groupedChildren(const Element& element) {
   return groups;
 }
 
+void writeString(std::ostream& stream, std::string_view text) { stream << writeJson(newJsonString("", text)); }
+
+class MemberWriter {
+ public:
+  explicit MemberWriter(std::ostream& stream) : stream_(stream) { stream_ << '{'; }
+  MemberWriter(const MemberWriter&) = delete;
+  MemberWriter& operator=(const MemberWriter&) = delete;
+  ~MemberWriter() { stream_ << '}'; }
+
+  std::ostream& key(std::string_view name) {
+    stream_ << std::exchange(separator_, ",");
+    writeString(stream_, name);
+    return stream_ << ':';
+  }
+
+ private:
+  std::ostream& stream_;
+  std::string_view separator_;
+};
+
 }  // namespace
 
 Element fromNotation(const Element& json, std::string_view name) {
   if (!json) return {};
   if (json.jsonKind() != JsonKind::Object) return newElement(name, scalarText(json));
   auto element = newElement(name);
-  for (const auto& member : json.children()) readMember(element, member);
+  readMembers(element, json);
   return element;
 }
 
-Element toNotation(const Element& element, std::string_view name) {
-  if (!element) return {};
-  if (!element.hasChildren() && element.attributes().empty()) return newJsonString(name, element.textView());
-
-  auto json = newJsonObject(name);
-  for (const auto& attribute : element.attributes()) json.appendText("@" + attribute.name, attribute.value);
-  if (!element.textView().empty()) json.appendText(kTextKey, element.textView());
-  for (const auto& group : groupedChildren(element)) {
-    const auto key = group.front().getName();
-    const auto parent = group.size() > 1 ? json.appendChild(newJsonArray(key)) : json;
-    for (const auto& child : group) parent.appendChild(toNotation(child, key));
+void writeNotation(std::ostream& stream, const Element& element) {
+  if (!element) {
+    stream << "null";
+    return;
   }
-  return json;
+  if (!element.hasChildren() && element.attributes().empty()) {
+    writeString(stream, element.textView());
+    return;
+  }
+  MemberWriter members(stream);
+  for (const auto& attribute : element.attributes()) writeString(members.key("@" + attribute.name), attribute.value);
+  if (!element.textView().empty()) writeString(members.key(kTextKey), element.textView());
+  for (const auto& group : groupedChildren(element)) {
+    auto& value = members.key(group.front().getName());
+    if (group.size() == 1) {
+      writeNotation(value, group.front());
+      continue;
+    }
+    std::string_view separator;
+    value << '[';
+    for (const auto& child : group) writeNotation(value << std::exchange(separator, ","), child);
+    value << ']';
+  }
+}
+
+std::string notationOf(const Element& element) {
+  std::ostringstream stream;
+  writeNotation(stream, element);
+  return std::move(stream).str();
 }
 
 }  // namespace pal::console

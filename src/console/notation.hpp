@@ -6,6 +6,8 @@
 //     {"buddyUri":["201","202"], "dialog":{"@id":"d1", "state":"early"}}
 #pragma once
 
+#include <ostream>
+#include <string>
 #include <string_view>
 
 #include "pal/host/element.hpp"
@@ -13,9 +15,11 @@
 namespace pal::console {
 
 /// From a parsed JSON value to the element that it stands for. Absent for an absent value. Throws BadLine.
+/// It takes each member out of `json` once it has read it, so that a long input is never held twice.
 Element fromNotation(const Element& json, std::string_view name);
 
-/// From an element to a JSON value of that name, ready for writeJson. Absent for an absent element.
-Element toNotation(const Element& element, std::string_view name);
+/// Writes an element as its JSON value, as it goes, with no second tree in between.
+void writeNotation(std::ostream& stream, const Element& element);
+std::string notationOf(const Element& element);
 
 }  // namespace pal::console

@@ -53,9 +53,9 @@ bool Session::play(std::string_view line) {
   if (line.starts_with('#')) output_.comment(line);
   if (line.empty() || line.starts_with('#')) return true;
 
-  const auto [json, error] = parseJson(line, "line");
-  if (!json) output_.badLine(line_number_, error);
-  return json && play(json);
+  const auto parsed = parseJson(line, "line");
+  if (!parsed.element) output_.badLine(line_number_, parsed.error);
+  return parsed.element && play(parsed.element);
 }
 
 bool Session::play(const Element& parsed_line) {
@@ -103,10 +103,10 @@ void Session::call(const Element& line) {
   const auto method = textMember(line, "call");
   const auto id = textMember(line, "id");
   if (runtime_.isLive(id)) throw BadLine("the id " + quoted(id) + " is still live");
-  const auto parameters =
+  auto parameters =
       line.hasChild("parameters") ? fromNotation(objectMember(line, "parameters"), "parameters") : Element();
   output_.fromClient(id, method, parameters);
-  runtime_.call(id, method, parameters);
+  runtime_.call(id, method, std::move(parameters));
 }
 
 // A cancellation may always come just too late, so an id that has ended is no fault of the line.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -19,25 +20,77 @@ struct Element::Node {
     std::vector<Attribute> attributes;
   };
 
+  // The name of many siblings, held once: the items of a list all carry one, and it may be long.
+  class SharedName {
+   public:
+    static SharedName* create(std::string_view name) {
+      auto* const shared = new (::operator new(sizeof(SharedName) + name.size())) SharedName(sizeOf(name));
+      name.copy(shared->behind(), name.size());
+      return shared;
+    }
+
+    SharedName* retain() {
+      ++references_;
+      return this;
+    }
+
+    void release() {
+      if (--references_ > 0) return;
+      this->~SharedName();
+      ::operator delete(this);
+    }
+
+    std::string_view view() const { return {behind(), size_}; }
+
+   private:
+    explicit SharedName(std::uint32_t size) : size_(size) {}
+    char* behind() { return reinterpret_cast<char*>(this + 1); }
+    const char* behind() const { return reinterpret_cast<const char*>(this + 1); }
+
+    std::uint32_t references_ = 1;
+    std::uint32_t size_;
+  };
+
   // The link to a child, as a singly linked list needs it for a removal.
   struct Place {
     Node* previous = nullptr;
     Node* child = nullptr;
   };
 
+  // A shorter name costs less behind its node than a pointer to a shared one.
+  static constexpr std::size_t kShortestSharedName = sizeof(SharedName*) + 1;
+
   static std::uint32_t sizeOf(std::string_view text) {
     if (!std::in_range<std::uint32_t>(text.size())) throw std::length_error("element too long");
     return static_cast<std::uint32_t>(text.size());
   }
 
-  static Node* create(std::string_view name, std::string_view text, JsonKind kind) {
-    const auto text_size = sizeOf(text);
-    const auto name_size = sizeOf(name);
-    auto* const node = new (::operator new(sizeof(Node) + text.size() + name.size()))
-        Node{.text_size = text_size, .name_size = name_size, .kind = kind};
+  static Node* allocate(std::string_view text, std::size_t name_space, Node&& fields) {
+    auto* const node = new (::operator new(sizeof(Node) + text.size() + name_space)) Node(std::move(fields));
     text.copy(node->behind(), text.size());
-    name.copy(node->behind() + text.size(), name.size());
     return node;
+  }
+
+  static Node* create(std::string_view name, std::string_view text, JsonKind kind) {
+    auto* const node =
+        allocate(text, name.size(), Node{.text_size = sizeOf(text), .name_size = sizeOf(name), .kind = kind});
+    name.copy(node->nameArea(), name.size());
+    return node;
+  }
+
+  static Node* create(SharedName* name, std::string_view text, JsonKind kind) {
+    auto* const node = allocate(text, sizeof(name), Node{.text_size = sizeOf(text), .kind = kind, .shared = true});
+    std::memcpy(node->nameArea(), &name, sizeof(name));
+    return node;
+  }
+
+  // A new node to follow `previous`, which shares its name when the two are the same.
+  static Node* createAfter(const Node* previous, std::string_view name, std::string_view text, JsonKind kind) {
+    if (previous == nullptr || name.size() < kShortestSharedName || previous->name() != name) {
+      return create(name, text, kind);
+    }
+    auto* const shared = previous->sharedName();
+    return create(shared != nullptr ? shared->retain() : SharedName::create(name), text, kind);
   }
 
   static void destroy(Node* node) noexcept {
@@ -47,26 +100,44 @@ struct Element::Node {
       release(child);
       child = following;
     }
+    if (auto* const shared = node->sharedName()) shared->release();
     node->~Node();
     ::operator delete(node);
   }
 
   char* behind() { return reinterpret_cast<char*>(this + 1); }
   const char* behind() const { return reinterpret_cast<const char*>(this + 1); }
+  char* nameArea() { return behind() + text_size; }
+  const char* nameArea() const { return behind() + text_size; }
+
+  // Null while the name is this node's own.
+  SharedName* sharedName() const {
+    if (!shared) return nullptr;
+    SharedName* name = nullptr;
+    std::memcpy(&name, nameArea(), sizeof(name));
+    return name;
+  }
 
   std::string_view text() const {
     return extras && extras->text ? std::string_view(*extras->text) : std::string_view(behind(), text_size);
   }
   std::string_view name() const {
-    return extras && extras->name ? std::string_view(*extras->name) : std::string_view(behind() + text_size, name_size);
+    if (extras && extras->name) return *extras->name;
+    return shared ? sharedName()->view() : std::string_view(nameArea(), name_size);
   }
 
   void rename(std::string_view new_name) {
+    if (auto* const old_name = sharedName()) {
+      // The pointer's room behind the node takes a short name.
+      old_name->release();
+      shared = false;
+      name_size = sizeof(old_name);
+    }
     if (extras || new_name.size() > name_size) {
       ensureExtras().name = std::string(new_name);
     } else {
       name_size = sizeOf(new_name);
-      std::char_traits<char>::move(behind() + text_size, new_name.data(), name_size);
+      std::char_traits<char>::move(nameArea(), new_name.data(), name_size);
     }
   }
 
@@ -93,14 +164,20 @@ struct Element::Node {
     if (last == previous) last = child;
   }
 
+  // Appends a new child, which the tree alone holds.
+  Node* appendNew(std::string_view child_name, std::string_view child_text, JsonKind child_kind) {
+    auto* const child = createAfter(last, child_name, child_text, child_kind);
+    insertAfter(last, child);
+    --child->references;
+    return child;
+  }
+
   Element take(Place place) {
     if (place.child == nullptr) return {};
     (place.previous != nullptr ? place.previous->next : first) = place.child->next;
     if (last == place.child) last = place.previous;
     place.child->parent = place.child->next = nullptr;
-    Element taken;
-    taken.node_ = place.child;
-    return taken;
+    return adopt(place.child);
   }
 
   const Node* root() const { return parent != nullptr ? parent->root() : this; }
@@ -109,12 +186,25 @@ struct Element::Node {
     return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
   }
 
+  // The copy of a child shares its name, and so do the copies of siblings that are named alike.
+  Node* copyAfter(const Node* previous) const {
+    if (auto* const shared_name = sharedName()) return create(shared_name->retain(), text(), kind);
+    return createAfter(previous, name(), text(), kind);
+  }
+
+  void copyContentsInto(Node& copy) const {
+    if (extras && !extras->attributes.empty()) copy.ensureExtras().attributes = extras->attributes;
+    for (const Node* child = first; child != nullptr; child = child->next) {
+      auto* const child_copy = child->copyAfter(copy.last);
+      copy.insertAfter(copy.last, child_copy);
+      --child_copy->references;
+      child->copyContentsInto(*child_copy);
+    }
+  }
+
   Element clone(std::string_view new_name) const {
     Element copy(new_name, text(), kind);
-    if (extras && !extras->attributes.empty()) copy.node_->ensureExtras().attributes = extras->attributes;
-    for (const Node* child = first; child != nullptr; child = child->next) {
-      copy.node_->insertAfter(copy.node_->last, child->clone(child->name()).node_);
-    }
+    copyContentsInto(*copy.node_);
     return copy;
   }
 
@@ -127,9 +217,16 @@ struct Element::Node {
   std::uint32_t text_size = 0;
   std::uint32_t name_size = 0;
   JsonKind kind = JsonKind::Plain;
+  bool shared = false;  // Behind the text lies a pointer to a SharedName, not the name itself.
 };
 
 Element::Element(std::string_view name, std::string_view text, JsonKind kind) : node_(Node::create(name, text, kind)) {}
+
+Element Element::adopt(Node* node) noexcept {
+  Element element;
+  element.node_ = node;
+  return element;
+}
 
 void Element::retain(Node* node) noexcept { ++node->references; }
 
@@ -216,17 +313,26 @@ Element Element::replaceChild(Element child) const {
   return child;
 }
 
+Element Element::appendElement(std::string_view name, std::string_view text, JsonKind kind) const {
+  return writable() ? Element(node_->appendNew(name, text, kind)) : Element();
+}
+
 Element Element::appendText(std::string_view name, TextView text) const {
-  return text ? appendChild(Element(name, *text)) : Element();
+  return text ? appendElement(name, *text) : Element();
 }
 
 Element Element::replaceText(std::string_view name, TextView text) const {
-  return text ? replaceChild(Element(name, *text)) : Element();
+  if (!text || !writable()) return {};
+  const auto place = node_->findNamed(name);
+  node_->take(place);
+  auto* const child = Node::createAfter(place.previous, name, *text, JsonKind::Plain);
+  node_->insertAfter(place.previous, child);
+  return Element::adopt(child);
 }
 
 Element Element::ensureChild(std::string_view name) const {
   if (auto child = getChild(name)) return child;
-  return appendChild(Element(name));
+  return appendElement(name);
 }
 
 void Element::appendCopies(const Element& source, std::span<const std::string_view> names) const {

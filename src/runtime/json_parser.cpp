@@ -50,9 +50,15 @@ class TreeBuilder {
     return open_.empty() || open_.back().item_name.empty() ? key_ : open_.back().item_name;
   }
 
+  // The items of an array share their name, since each is made after the one before.
   Element insert(std::string_view text, JsonKind kind) {
-    Element element(nextName(), text, kind);
-    return open_.empty() ? parsed_.element = std::move(element) : open_.back().element.appendChild(std::move(element));
+    if (++values_ > kMostJsonValues) {
+      refuse(concat("JSON document of more than ", kMostJsonValues, " values"));
+      parsed_.oversized = true;
+      return {};
+    }
+    if (open_.empty()) return parsed_.element = Element(nextName(), text, kind);
+    return open_.back().element.appendElement(nextName(), text, kind);
   }
 
   bool add(std::string_view text, JsonKind kind) { return static_cast<bool>(insert(text, kind)); }
@@ -60,7 +66,9 @@ class TreeBuilder {
   bool open(JsonKind kind, std::string item_name) {
     if (open_.size() == kDeepestJsonNesting) return refuse(concat("JSON nested beyond ", open_.size(), " levels"));
     if (item_name.size() > kLongestItemName) return refuse("JSON array with an overlong name");
-    open_.push_back({insert({}, kind), std::move(item_name)});
+    auto element = insert({}, kind);
+    if (!element) return false;
+    open_.push_back({std::move(element), std::move(item_name)});
     return true;
   }
 
@@ -75,6 +83,7 @@ class TreeBuilder {
   }
 
   std::string key_;
+  std::size_t values_ = 0;
   std::vector<Container> open_;
   ParsedJson parsed_;
 };

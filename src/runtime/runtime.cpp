@@ -56,10 +56,11 @@ Runtime::~Runtime() = default;
 
 Association& Runtime::association() const { return self_->association(); }
 
-bool Runtime::call(std::string_view id, std::string_view method, const Element& parameters) {
+// The parameters are copied only while the caller can still reach them.
+bool Runtime::call(std::string_view id, std::string_view method, Element parameters) {
   if (isLive(id)) return false;
   self_->reserved_ids.emplace(id);
-  self_->enqueue([this, id = std::string(id), method = std::string(method), copy = parameters.cloneElement()] {
+  self_->enqueue([this, id = std::string(id), method = std::string(method), copy = std::move(parameters).unshared()] {
     self_->reserved_ids.erase(id);
     self_->startOperation(id, method, copy);
   });

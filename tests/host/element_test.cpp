@@ -1,3 +1,4 @@
+#include "pal/runtime/json.hpp"
 #include "support/layer_test.hpp"
 
 namespace pal::test {
@@ -67,6 +68,25 @@ TEST(Element, ALoopMayRemoveOrReplaceTheChildItIsAt) {
   }
   EXPECT_THAT(visited, ElementsAre("a", "b", "c", "d"));
   EXPECT_THAT(tree, Is(R"({"b":"new","c":"3","d":"later"})"));
+}
+
+TEST(Element, SiblingsNamedAlikeShareTheNameAndStayApart) {
+  const std::string name(40, 'n');
+  const auto list = newJsonArray("list");
+  for (const auto* text : {"1", "2", "3"}) list.appendText(name, text);
+  list.appendElement(name, "4", JsonKind::Number);
+  const auto copy = list.cloneElement();
+  const auto second = list.getFirstChild().getNextChild();
+  EXPECT_EQ(second.getName().data(), second.getNextChild().getNextChild().getName().data());
+  EXPECT_EQ(copy.getFirstChild().getNextChild().getName().data(), second.getName().data());
+
+  second.setName("short");
+  second.getNextChild().setName(std::string(50, 'm'));
+  list.replaceText(name, "one");
+  list.removeChild(list.getChild(name));
+  EXPECT_THAT(childNames(list), ElementsAre("short", std::string(50, 'm'), name));
+  EXPECT_EQ(list.getChild(name).jsonKind(), JsonKind::Number);
+  EXPECT_EQ(writeJson(copy), R"(["1","2","3",4])");
 }
 
 }  // namespace

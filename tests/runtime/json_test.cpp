@@ -27,10 +27,31 @@ TEST(Json, RefusesInvalidAndTooDeepText) {
   const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
   EXPECT_TRUE(parseJson(nested(100), "x").element);
   for (const auto& text : {nested(101), std::string(R"({"SECRET":)"), std::string("{} {}"), std::string()}) {
-    const auto [element, error] = parseJson(text, "x");
+    const auto [element, error, oversized] = parseJson(text, "x");
     EXPECT_FALSE(element);
     EXPECT_THAT(error, testing::AllOf(HasSubstr("JSON"), Not(HasSubstr("SECRET"))));
   }
+}
+
+TEST(Json, RefusesADocumentOfTooManyValues) {
+  std::string items;
+  for (std::size_t item = 0; item < kMostJsonValues; ++item) items += "0,";
+  items.back() = ']';
+  const auto [element, error, oversized] = parseJson("[" + items, "x");
+  EXPECT_FALSE(element);
+  EXPECT_TRUE(oversized);
+  EXPECT_THAT(error, HasSubstr("values"));
+  EXPECT_FALSE(parseJson("[", "x").oversized);
+}
+
+TEST(Json, TheItemsOfAListShareTheirName) {
+  const std::string name(1000, 'k');
+  const auto list = parseJson(concat(R"({")", name, R"(":[0,{"a":1},2]})"), "x").element.getChild(name);
+  const auto second = list.getFirstChild().getNextChild();
+  const auto third = second.getNextChild();
+  EXPECT_EQ(second.getName(), name + "_element");
+  EXPECT_EQ(second.getName().data(), third.getName().data());
+  EXPECT_EQ(list.cloneElement().getFirstChild().getNextChild().getName().data(), third.getName().data());
 }
 
 }  // namespace

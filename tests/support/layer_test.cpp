@@ -10,15 +10,15 @@
 namespace pal {
 namespace {
 
-std::string notationOf(const Element& element) { return writeJson(console::toNotation(element, "element")); }
-
 std::string textOf(const ResultCode& code) {
   return code.number() ? concat(*code.number()) : code.text().value_or("none");
 }
 
 }  // namespace
 
-void PrintTo(const Element& element, std::ostream* stream) { *stream << (element ? notationOf(element) : "absent"); }
+void PrintTo(const Element& element, std::ostream* stream) {
+  *stream << (element ? console::notationOf(element) : "absent");
+}
 void PrintTo(const ResultCode& code, std::ostream* stream) { *stream << textOf(code); }
 
 }  // namespace pal
@@ -29,7 +29,7 @@ namespace {
 constexpr std::string_view kRestSubmit = "velmor_ostrel.submit";
 
 Element jsonOf(std::string_view text) {
-  const auto [json, error] = parseJson(text, "json");
+  const auto [json, error, oversized] = parseJson(text, "json");
   EXPECT_TRUE(json) << error << " in " << text;
   return json;
 }
@@ -47,8 +47,8 @@ bool holds(const Element& actual, const Element& expected) {
   return true;
 }
 
-MATCHER_P(HasNotation, notation, "is " + notation) { return notationOf(arg) == notation; }
-MATCHER_P(Holds, expected, "has " + notationOf(expected)) { return holds(arg, expected); }
+MATCHER_P(HasNotation, notation, "is " + notation) { return console::notationOf(arg) == notation; }
+MATCHER_P(Holds, expected, "has " + console::notationOf(expected)) { return holds(arg, expected); }
 MATCHER_P(HasJson, json, "is " + json) {
   *result_listener << "which is " << writeJson(arg);
   return writeJson(arg) == json;
@@ -123,7 +123,9 @@ Texts childNames(const Element& element) {
   return names;
 }
 
-testing::Matcher<const Element&> Is(std::string_view notation) { return HasNotation(notationOf(elementOf(notation))); }
+testing::Matcher<const Element&> Is(std::string_view notation) {
+  return HasNotation(console::notationOf(elementOf(notation)));
+}
 testing::Matcher<const Element&> Has(std::string_view notation) { return Holds(elementOf(notation)); }
 testing::Matcher<const Element&> IsJson(std::string_view json) { return HasJson(writeJson(jsonOf(json))); }
 

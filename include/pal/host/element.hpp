@@ -95,6 +95,9 @@ class Element {
 
   /// These return the child as it now stands in the tree, or absent when there was nothing to insert.
   Element appendChild(Element child) const;
+  /// Appends a new child. A child made by name, here or by the text functions below, shares the storage of its name
+  /// with the child before it when the two are named alike, so a long list costs the same whatever its items' name.
+  Element appendElement(std::string_view name, std::string_view text = {}, JsonKind kind = JsonKind::Plain) const;
   /// Takes the place of the first child of the same name, else appends.
   Element replaceChild(Element child) const;
   Element appendText(std::string_view name, TextView text) const;
@@ -116,7 +119,7 @@ class Element {
   Element removeChild(std::string_view name) const;
   Element removeChild(const Element& child) const;
 
-  /// A detached deep copy, with attributes and JSON kinds.
+  /// A detached deep copy, with attributes and JSON kinds. It shares the names that the original shares.
   Element cloneElement() const;
   Element cloneElement(std::string_view name) const;
 
@@ -129,6 +132,8 @@ class Element {
   explicit Element(Node* node) noexcept : node_(node) {
     if (node_ != nullptr) retain(node_);
   }
+  /// Takes over a reference that the caller holds.
+  static Element adopt(Node* node) noexcept;
   static void retain(Node* node) noexcept;
   static void release(Node* node) noexcept;
   bool writable() const;

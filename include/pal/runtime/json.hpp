@@ -11,9 +11,15 @@ namespace pal {
 
 inline constexpr std::size_t kDeepestJsonNesting = 100;
 
+/// A value costs some 80 bytes as an element, and a text may hold one in every two bytes, so one document must be
+/// bounded by its values as well as by its bytes. Six million hold a 300,000-entry address book with room to spare,
+/// and keep a document and a copy of it under a gigabyte.
+inline constexpr std::size_t kMostJsonValues = 6'000'000;
+
 struct ParsedJson {
-  Element element;    ///< Absent when the text was refused.
-  std::string error;  ///< Why it was. It never quotes the text, which may hold secrets.
+  Element element;         ///< Absent when the text was refused.
+  std::string error;       ///< Why it was. It never quotes the text, which may hold secrets.
+  bool oversized = false;  ///< Refused for its size alone, as too large to take.
 };
 
 /// Each member becomes a child of its name, and each item of an array `x` a child `x_element`. Strings, numbers and

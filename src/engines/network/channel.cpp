@@ -101,7 +101,12 @@ void Channel::onNews(const WebSocket::News& news) {
     deadline_ = context_.deadlineAfter(keep_alive_);
   }
   for (const auto& payload : news.payloads) {
-    if (const auto message = parseObject(payload)) {
+    const auto parsed = parseObject(payload);
+    if (const auto* const failure = std::get_if<Failure>(&parsed)) {
+      fail(*failure);
+      return;
+    }
+    if (const auto message = objectOf(parsed)) {
       entries_.push_back({RestEntry::on_event, message});
     } else if (!payload.empty()) {
       context_.association().warn("channel of ", id_, ": skipped a message that is no JSON object");

@@ -14,13 +14,14 @@ constexpr std::string_view kPartial = "PARTIAL";
 
 Failure invalidBody() { return {"EBADMSG", "Invalid answer"}; }
 
-Element readAnswer(const Element& request, const Reply& reply) {
+ParsedObject readAnswer(const Element& request, const Reply& reply) {
   if (reply.body.empty() && (reply.status == kNoContent || requestMethod(request) != "GET")) {
     return newJsonObject("response", {newJsonString("resultCode", kSuccess)});
   }
   // "PARTIAL" is this client's word. From a server it would leave the request open for ever.
-  const auto answer = parseObject(reply.body);
-  return answer.getChildText("resultCode") == kPartial ? Element() : answer;
+  auto answer = parseObject(reply.body);
+  if (objectOf(answer).getChildText("resultCode") == kPartial) return Element();
+  return answer;
 }
 
 std::optional<Failure> storeDownload(const Element& request, const Element& answer) {
@@ -59,9 +60,15 @@ Entries takePieces(const Element& answer, std::int64_t chunk_size) {
 
 }  // namespace
 
-Element parseObject(std::string_view json) {
-  const auto element = parseJson(json, "response").element;
-  return element.jsonKind() == JsonKind::Object ? element : Element();
+ParsedObject parseObject(std::string_view json) {
+  auto parsed = parseJson(json, "response");
+  if (parsed.oversized) return tooManyValues();
+  return parsed.element.jsonKind() == JsonKind::Object ? std::move(parsed.element) : Element();
+}
+
+Element objectOf(const ParsedObject& parsed) {
+  const auto* const object = std::get_if<Element>(&parsed);
+  return object != nullptr ? *object : Element();
 }
 
 Entry errorEntry(const Failure& failure) {
@@ -76,7 +83,7 @@ Entry errorEntry(const Reply& reply) {
 
   // The layer would prefer the body's code, but it knows a refused login by the status.
   if (reply.status != kUnauthorized && reply.status != kLocked) {
-    const auto body = parseObject(reply.body);
+    const auto body = objectOf(parseObject(reply.body));
     const auto result = body.hasChild("result", "resultCode") ? body.getChild("result") : body;
     if (result.hasChild("resultCode")) error.ensureChild("result").appendCopies(result, {"resultCode", "hint"});
   }
@@ -91,7 +98,9 @@ Entry cookieEntry(const Reply& reply) {
 
 Entries answerEntries(const Element& request, const Reply& reply) {
   if (reply.status / 100 != 2) return {errorEntry(reply)};
-  const auto answer = readAnswer(request, reply);
+  const auto parsed = readAnswer(request, reply);
+  if (const auto* const failure = std::get_if<Failure>(&parsed)) return {errorEntry(*failure)};
+  const auto answer = objectOf(parsed);
   if (!answer) return {errorEntry(invalidBody())};
   if (const auto failure = storeDownload(request, answer)) return {errorEntry(*failure)};
   for (const auto location : reply.valuesOf("Location")) answer.replaceText("serverLocation", location);

@@ -16,8 +16,10 @@ struct Entry {
 
 using Entries = std::vector<Entry>;
 
-/// Absent for any text but a JSON object.
-Element parseObject(std::string_view json);
+/// The object of a JSON text: absent for any other text, and a failure for one too large to take.
+using ParsedObject = std::variant<Element, Failure>;
+ParsedObject parseObject(std::string_view json);
+Element objectOf(const ParsedObject& parsed);
 
 Entry errorEntry(const Failure& failure);
 Entry errorEntry(const Reply& reply);

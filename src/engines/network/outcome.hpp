@@ -50,6 +50,7 @@ using Outcome = std::variant<Reply, Failure>;
 
 inline Failure timedOut() { return {"ETIMEDOUT", "Timed out"}; }
 inline Failure tooLarge() { return {"EMSGSIZE", "Larger than 64 MiB"}; }
+inline Failure tooManyValues() { return {"EMSGSIZE", "Too many JSON values"}; }
 inline Failure connectionLost() { return {"ECONNRESET", "Connection lost"}; }
 
 }  // namespace pal::network
