@@ -101,6 +101,9 @@ int reattachEventStreamer(Association& assoc, Transaction& owner, const Element&
   auto& channel = owner.fields<StreamChannel>();
   channel.reattach = true;
   ++channel.retries;
+  // The loss has handed the answer of a renewal still under way to the late handler, so a channel request that
+  // waits for it would never go out.
+  if (isWebSocketRequest(parkedRequest(owner))) dropParkedRequest(owner);
   owner.on_timer = onEventStreamerLost;
   owner.on_http_error = onEventStreamerLost;
   owner.on_response = owner.fields<StreamMember>().monitor_callbacks.response;
@@ -181,9 +184,12 @@ int resubmitESFilters(Association& assoc, Transaction& owner, const Element& new
   }
   addESFilters(assoc, filters, newest);
 
-  // A channel request that waits for a new token goes out after this one, and must not bring the old filters back.
+  // The channel request that waits for the owner's new token carries the filters instead. Sent now, it would be
+  // answered while the renewal is, and the one slot for answers could not tell the two apart.
   if (const auto parked = parkedRequest(owner); isWebSocketRequest(parked)) {
-    parked.getChild("data").replaceChild(filters.cloneElement());
+    stampMessage(assoc, parked);
+    parked.getChild("data").replaceChild(filters);
+    return 0;
   }
 
   const auto& own = owner.fields<StreamMember>();

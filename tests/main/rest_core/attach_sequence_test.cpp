@@ -1,3 +1,5 @@
+#include "console/notation.hpp"
+#include "pal/runtime/json.hpp"
 #include "support/layer_test.hpp"
 
 namespace pal::test {
@@ -259,6 +261,29 @@ TEST_F(StaleAttach, EndsTheMonitorAndDetaches) {
     EXPECT_EQ(callsOf("pjsip.release").size(), 1);
     EXPECT_THAT(live(), IsEmpty());
   }
+}
+
+// What the layer added to the answer's provisioning comes back with it, and is not what the server changed.
+TEST_F(StaleAttach, ProvisioningBroughtBackIsNoChange) {
+  attach(kPassword);
+  serve({kNew, kServer, "{}"});
+  const auto brought = answerOf("a").getChild("provisioning");
+  ASSERT_THAT(brought, Has(R"({"NORMALIZE_PLUS_REPLACE":"00","serverVersion":"7.8.0.1"})"));
+  const auto early = concat(R"(,"provisioning":)", writeJson(console::toNotation(brought, "provisioning")));
+
+  attach(kPassword, early);
+  call("m", "monitorCalls", R"({"stack":"VOIP","monitorUri":"201@d"})");
+  serve({kNew, kServer, "{}"});
+  EXPECT_EQ(resultOf("a"), "0");
+  EXPECT_EQ(failure(), std::nullopt);
+  EXPECT_THAT(live(), ElementsAre("m"));
+
+  attach(kPassword, early);
+  serve({R"([{"name":"SIPURI","value":"201@d"},{"name":"PWD","value":"SECRET-new"},
+             {"name":"OUTBOUND_PROXY_HOST","value":"proxy"},{"name":"NORMALIZE_PLUS_REPLACE","value":"011"}])"});
+  advance(1ms);
+  EXPECT_EQ(resultOf("a"), kStale);
+  EXPECT_EQ(resultOf("m"), kStale);
 }
 
 TEST_F(StaleAttach, GoesOnWhenNothingRunsOrACallDoes) {

@@ -15,6 +15,38 @@ TEST_F(ChannelRenewal, AMonitorThatJoinsMeanwhileKeepsItsFilter) {
   EXPECT_THAT(childNames(lastRequest().body.getChild("filters")), ElementsAre("ctifilter", "meetingfilter"));
 }
 
+// Meanwhile the joiner's filters wait in the owner's channel request, so that the only answer due is the token's.
+TEST_F(ChannelRenewal, EachAnswerMeetsItsOwnRequest) {
+  giveAuthCookie(0ms);
+  call("calls", "monitorCalls", R"({"stack":"REST"})");
+  call("meetings", "monitorMeetings");
+  EXPECT_THAT(takeRequests(), ElementsAre("GET user/authToken?cookieEnabled=false"));
+
+  succeed(R"({"token":"SECRET-new","expiresOn":1700003600000})", "calls");
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+
+  respond(R"({"accepted":true})", "calls");
+  EXPECT_THAT(section("identification").getChild("restCookies"),
+              Is(R"({"X-Ostrel-AuthToken":{"token":"SECRET-new","expiresOn":"2023-11-14T23:13:20.000Z",
+                                           "expiresOnMillis":"1700003600000"}})"));
+  advance(7 * 24h - 1ms);
+  EXPECT_THAT(takeProgress("meetings"), IsEmpty());
+  advance(1ms);
+  EXPECT_THAT(takeProgress("meetings"), ElementsAre("MonitorLost", "MonitorRestart"));
+}
+
+// The loss takes the renewal's answer, so the request that waited for it would never go out.
+TEST_F(ChannelRenewal, ALossDuringTheRenewalReattachesWithoutIt) {
+  call("calls", "monitorCalls", R"({"stack":"REST"})");
+  respond(R"({"accepted":true})", "calls");
+  giveAuthCookie(0ms);
+  advance(7 * 24h);
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "GET user/authToken?cookieEnabled=false"));
+  advance(90s + 1s);
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+  EXPECT_THAT(takeProgress("calls"), ElementsAre("MonitorLost", "MonitorRestart", "MonitorLost", "MonitorRestart"));
+}
+
 TEST_F(ChannelRenewal, AfterAnUnsentRenewalTheChannelsAnswerIsNoToken) {
   call("calls", "monitorCalls", R"({"stack":"REST"})");
   giveAuthCookie(0ms);

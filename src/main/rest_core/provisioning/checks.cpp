@@ -3,6 +3,7 @@
 #include <span>
 
 #include "main/core/stacks.hpp"
+#include "main/rest_core/provisioning/supplements.hpp"
 #include "main/rest_core/server_version.hpp"
 
 namespace pal::velmor_ostrel {
@@ -85,12 +86,16 @@ void check_csta_provisioning(Association& assoc, Transaction& transaction) {
 
 int significant_provisioning_changes(const Association& assoc, const Element& held, const Element& received) {
   if (!held || !received) return 0;
+  const auto supplements = provisioningSupplements(assoc);
   int changes = 0;
   for (const auto name : kSignificantKeys) {
     const auto key = provisioningKey(assoc, name);
     const auto old_value = held.getChild(key).textView();
-    const auto new_value = received.getChild(key).textView();
+    const auto new_child = received.getChild(key);
+    const auto new_value = new_child.textView();
     if (old_value == new_value) continue;
+    // A client brings back the provisioning of its last attach answer, which holds what the layer added to it.
+    if (!new_child && old_value == supplements.getChild(key).textView()) continue;
     ++changes;
     assoc.warn("provisioning changed: ", shown(key, concat(new_value, ", was ", old_value)));
   }

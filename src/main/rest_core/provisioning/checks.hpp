@@ -9,7 +9,8 @@ namespace pal::velmor_ostrel {
 void check_voip_provisioning(Association& assoc, Transaction& transaction);
 void check_csta_provisioning(Association& assoc, Transaction& transaction);
 
-/// How many of the keys differ on which a running account depends. 0 when either section is absent.
+/// How many of the keys differ on which a running account depends. 0 when either section is absent. A key that
+/// `received` lacks is unchanged where the held value is what the supplements would add now.
 int significant_provisioning_changes(const Association& assoc, const Element& held, const Element& received);
 
 }  // namespace pal::velmor_ostrel

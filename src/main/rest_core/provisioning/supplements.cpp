@@ -46,12 +46,7 @@ void supplementSecureHost(const Element& provisioning, std::string_view service)
   supplement_provisioning_key(provisioning, "SIPS_SRTP_MODE", "true");
 }
 
-}  // namespace
-
-void supplement_provisioning(const Association& assoc, const Element& answer) {
-  const auto provisioning = answer.getChild("provisioning");
-  if (!provisioning) return;
-
+void supplementKeys(const Association& assoc, const Element& provisioning) {
   const auto settings = get_dialing_prefixes(assoc);
   if (ostrel_version(assoc).major == kReleaseWithoutInternalNumber) {
     supplementInternalNumber(provisioning, settings, assoc.getChild("user", "sipUri").textView());
@@ -63,6 +58,18 @@ void supplement_provisioning(const Association& assoc, const Element& answer) {
     supplementSrvRecords(provisioning, server, *service);
     supplementSecureHost(provisioning, *service);
   }
+}
+
+}  // namespace
+
+void supplement_provisioning(const Association& assoc, const Element& answer) {
+  if (const auto provisioning = answer.getChild("provisioning")) supplementKeys(assoc, provisioning);
+}
+
+Element provisioningSupplements(const Association& assoc) {
+  auto provisioning = newElement("provisioning");
+  supplementKeys(assoc, provisioning);
+  return provisioning;
 }
 
 }  // namespace pal::velmor_ostrel
