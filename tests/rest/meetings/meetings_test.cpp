@@ -144,6 +144,19 @@ TEST_F(MeetingsTest, SchedulingThatBreaksOff) {
   }
 }
 
+TEST_F(MeetingsTest, ACancelledSchedulingAddsNoMoreMembers) {
+  for (const int answered : {0, 1}) {
+    call("s", "scheduleMeeting", R"({"participants":{"p":[{"userId":"5"},{"userId":"6"}]}})");
+    if (answered == 1) created();
+    takeRequests();
+    cancel("s");
+    answered == 1 ? succeed() : created();
+    EXPECT_THAT(takeRequests(), IsEmpty()) << answered;
+    EXPECT_EQ(resultOf("s"), "pending");
+    EXPECT_THAT(live(), IsEmpty());
+  }
+}
+
 TEST_F(MeetingsTest, AChangeSendsTheWholeObjectBack) {
   call("m", "modifyMeeting", R"({"meetingId":"7","resetAdmin Pin":"true","resetUserPin":"false","resetToken":"1",
       "name":"","uniqueName":"","clientData":"","startTime":"1700000000000","start":"11","end":"0","dialIn":"F",
