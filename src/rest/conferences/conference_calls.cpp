@@ -99,7 +99,7 @@ int inviteCallWithSession(Association& assoc, Transaction& transaction, const El
 }  // namespace
 
 int migrateToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return requireConferenceSession(assoc, transaction, parameters, migrateCallWithSession);
+  return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<migrateCallWithSession>);
 }
 
 int inviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {

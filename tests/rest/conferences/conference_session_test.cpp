@@ -94,6 +94,18 @@ TEST_F(ConferenceSessionTest, EveryOperationGoesOnToItsOwnRequestByEveryRoad) {
   }
 }
 
+TEST_F(ConferenceSessionTest, AMigrationCancelledWhileItsSessionIsSoughtMovesNoCall) {
+  for (const auto* road : {"meetingToken", "plenvoToken"}) {
+    call("move", "migrateToConferenceCall", concat(R"({"callID":"c1","heldCall":"c2",")", road, R"(":"SECRET"})"));
+    cancel("move");
+    succeed(kSession);
+    EXPECT_THAT(takeRequests(), ElementsAre(HasSubstr("collaboration/auth"))) << road;
+    EXPECT_THAT(callsOf("pjsip.intend"), IsEmpty());
+    EXPECT_EQ(resultOf("move"), "pending");
+    EXPECT_THAT(live(), IsEmpty());
+  }
+}
+
 TEST_F(ConferenceSessionTest, WithoutASessionQueriesAreEmptyAndActionsFail) {
   for (const auto& [method, code] :
        {std::pair("queryConference", "0"), std::pair("queryConferenceParticipants", "0"),
