@@ -53,6 +53,7 @@ int PickupClearEvent(Association& assoc, Transaction& transaction, const Element
   if (!sameText(call_id, waiting.call_to_be_cleared)) return 0;
 
   stoplisten(assoc, transaction);
+  transaction.on_cancel = nullptr;
   assoc.info("PickupClearEvent: calling ", viewOf(waiting.pickup_call, "dst_uri"));
   return placeCall(assoc, transaction, waiting.pickup_call, PickupCallEvent);
 }
@@ -64,7 +65,10 @@ bool clearFirst(Association& assoc, Transaction& transaction, std::string_view c
   const auto call = callArgument(call_id, "200", "Transferred");
   listen(assoc, transaction, call);
   const int code = perform(assoc, transaction, SipPrimitive::hangup, call);
-  if (code >= 0) return true;
+  if (code >= 0) {
+    transaction.on_cancel = stopListeningOnCancel;  // A pickup that is given up while it waits places no call.
+    return true;
+  }
   assoc.warn("pickupCall: cannot clear ", call_id, ": ", errmsg(assoc, code));
   stoplisten(assoc, transaction);
   return false;
