@@ -120,7 +120,7 @@ int modifyContactGroup(Association& assoc, Transaction& transaction, const Eleme
 
 int renameContactGroup(Association& assoc, Transaction& transaction, const Element& parameters) {
   if (!parameters.hasChild("newGroupName")) return result(assoc, transaction, kMandatoryParameterMissing);
-  return readGroups(assoc, transaction, parameters, unlessRefused<renameContactGroup2>);
+  return readGroups(assoc, transaction, parameters, unlessCancelled<unlessRefused<renameContactGroup2>>);
 }
 
 int deleteContactGroup(Association& assoc, Transaction& transaction, const Element& parameters) {

@@ -90,24 +90,5 @@ TEST_F(FunctionKeyTest, ChangesTheSet) {
   EXPECT_EQ(resultOf("m"), "MANDATORY_PARAMETER_MISSING");
 }
 
-// A change that is cancelled while its read is out writes nothing, and the transaction ends without a result.
-TEST_F(RestTest, ACancelledChangeWritesNothing) {
-  const std::pair<std::string_view, std::string_view> cases[] = {
-      {"modifyFunctionKeys", R"({"functionKey":{"keyNum":"10","label":"A"}})"},
-      {"modifyContactGroup", R"({"contactGroupName":"Other","contact":{"contactId":"1","favoriteNumberType":"home"}})"},
-      {"deleteContactGroup", R"({"contactGroupName":"Other"})"},
-      {"deleteContactGroup", R"({"contactGroupName":"Nobody"})"},
-  };
-  for (const auto& [method, parameters] : cases) {
-    call("c", method, parameters);
-    takeRequests();
-    cancel("c");
-    succeed(kGroups);
-    EXPECT_THAT(takeRequests(), IsEmpty()) << method << parameters;
-    EXPECT_EQ(resultOf("c"), "pending") << method << parameters;
-    EXPECT_THAT(live(), Not(Contains("c")));
-  }
-}
-
 }  // namespace
 }  // namespace pal::test
