@@ -144,14 +144,30 @@ TEST_F(MeetingsTest, SchedulingThatBreaksOff) {
   }
 }
 
-TEST_F(MeetingsTest, ACancelledSchedulingAddsNoMoreMembers) {
-  for (const int answered : {0, 1}) {
-    call("s", "scheduleMeeting", R"({"participants":{"p":[{"userId":"5"},{"userId":"6"}]}})");
-    if (answered == 1) created();
-    takeRequests();
+// Cancelled at any step, a scheduling or change sends nothing further, however the server answers the step.
+TEST_F(MeetingsTest, ACancelledSchedulingOrChangeGoesNoFurther) {
+  constexpr auto kTwoMembers = R"({"participants":{"p":[{"userId":"5"},{"userId":"6"}]}})";
+  constexpr auto kResetAndName = R"({"meetingId":"7","resetToken":"true","name":"New"})";
+  const struct {
+    const char* method;
+    const char* parameters;
+    std::size_t answered;  // Steps that the server has answered before the cancel.
+  } cases[] = {
+      {"scheduleMeeting", kTwoMembers, 0},          {"scheduleMeeting", kTwoMembers, 1},
+      {"modifyMeeting", kResetAndName, 0},          {"modifyMeeting", kResetAndName, 1},
+      {"modifyMeeting", kResetAndName, 2},          {"modifyMeeting", R"({"meetingId":"7","resetToken":"true"})", 0},
+      {"modifyMeeting", R"({"meetingId":"7"})", 0},
+  };
+  // Every step takes this for its success: a created meeting, a reset, the meeting that was read, a change.
+  constexpr auto kDone =
+      R"({"resultCode":"SUCCESS","serverLocation":"https://pbx.example/meeting/7","result":{"id":7}})";
+  for (const auto& [method, parameters, answered] : cases) {
+    call("s", method, parameters);
+    for (std::size_t step = 0; step < answered; ++step) respond(kDone);
+    EXPECT_EQ(takeRequests().size(), answered + 1);
     cancel("s");
-    answered == 1 ? succeed() : created();
-    EXPECT_THAT(takeRequests(), IsEmpty()) << answered;
+    respond(kDone);
+    EXPECT_THAT(takeRequests(), IsEmpty()) << method << parameters << answered;
     EXPECT_EQ(resultOf("s"), "pending");
     EXPECT_THAT(live(), IsEmpty());
   }
