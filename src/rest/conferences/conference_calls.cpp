@@ -103,7 +103,7 @@ int migrateToConferenceCall(Association& assoc, Transaction& transaction, const 
 }
 
 int inviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return requireConferenceSession(assoc, transaction, parameters, inviteCallWithSession);
+  return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<inviteCallWithSession>);
 }
 
 int cancelInviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
