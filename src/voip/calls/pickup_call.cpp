@@ -8,6 +8,7 @@
 #include "voip/calls/call_requests.hpp"
 #include "voip/calls/call_state_machine.hpp"
 #include "voip/calls/followed_call.hpp"
+#include "voip/calls/outgoing_call.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"
 
@@ -42,6 +43,12 @@ int PickupCallEvent(Association& assoc, Transaction& transaction, const Element&
   return CallEvent(assoc, transaction, news, news.acc_uri);
 }
 
+// Once it is placed, a pickup call that is given up ends like any call that this side placed.
+int placePickupCall(Association& assoc, Transaction& transaction, const Element& call) {
+  transaction.on_cancel = MakeCallCancel;
+  return placeCall(assoc, transaction, call, PickupCallEvent);
+}
+
 int PickupClearEvent(Association& assoc, Transaction& transaction, const Element& event) {
   const auto& waiting = transaction.fields<WaitingPickup>();
   const auto call_id = viewOf(event, "call_id");
@@ -53,9 +60,8 @@ int PickupClearEvent(Association& assoc, Transaction& transaction, const Element
   if (!sameText(call_id, waiting.call_to_be_cleared)) return 0;
 
   stoplisten(assoc, transaction);
-  transaction.on_cancel = nullptr;
   assoc.info("PickupClearEvent: calling ", viewOf(waiting.pickup_call, "dst_uri"));
-  return placeCall(assoc, transaction, waiting.pickup_call, PickupCallEvent);
+  return placePickupCall(assoc, transaction, waiting.pickup_call);
 }
 
 // False when the user agent refuses, so that there is nothing to wait for.
@@ -95,7 +101,7 @@ int pickupCall(Association& assoc, Transaction& transaction, const Element& para
 
   const auto own_call = firstPresent(viewOf(parameters, "clearCall"), viewOf(parameters, "clearCallOnSuccess"));
   if (longerThan(own_call, 2) && clearFirst(assoc, transaction, *own_call, call)) return 0;
-  return placeCall(assoc, transaction, call, PickupCallEvent);
+  return placePickupCall(assoc, transaction, call);
 }
 
 }  // namespace pal::pjsip
