@@ -45,8 +45,9 @@ int answerCall(Association& assoc, Transaction& transaction, const Element& para
   return 0;
 }
 
+// A client that cancelled while the HoldCall was out no longer wants the call answered.
 int answerOnHoldCallResponse(Association& assoc, Transaction& transaction, const Element&) {
-  if (!std::exchange(transaction.fields<Call>().answerCall_pending, false)) return 0;
+  if (!std::exchange(transaction.fields<Call>().answerCall_pending, false) || transaction.cancelled()) return 0;
   transaction.restartTimer(kLingerAfterAnswering, TimerKind::Linger);
   return giveUpUnlessSent(assoc, transaction, submit(assoc, transaction, listenForAnswering(assoc, transaction)));
 }

@@ -211,6 +211,22 @@ TEST_F(CstaCalls, AnsweringWaitsForTheHoldButNotForLong) {
   EXPECT_EQ(resultOf("unsent"), "ConnectionError");
 }
 
+TEST_F(CstaCalls, AnAnswerCancelledBehindItsHoldIsNeverSent) {
+  for (const auto& [hold_answer, members] :
+       {std::pair("HoldCallResponse", ""), std::pair("CSTAErrorCode", R"("operation":"")")}) {
+    begin();
+    startMonitor();
+    ask("a", "answerCall", R"("callID":"8","callToBeHeld":"7")");
+    cancel("a");
+    answer("a", hold_answer, members);
+    advance(60s);
+    EXPECT_THAT(takeSent(), ElementsAre("HoldCall")) << hold_answer;
+    EXPECT_THAT(takeProgress("a"), IsEmpty());
+    EXPECT_NE(resultOf("a"), "0");
+    EXPECT_THAT(live(), Not(Contains("a")));
+  }
+}
+
 TEST_F(CstaCalls, AnAdoptedCallIsFollowedAndNoOther) {
   startMonitor();
   ask("a", "adoptCall", R"("callID":"7")");

@@ -64,4 +64,11 @@ inline int runSlot(Handler slot, Association& assoc, Transaction& transaction, c
   return slot != nullptr ? slot(assoc, transaction, element) : 0;
 }
 
+/// A continuation for a step that would send the next request of an operation. Once the client has cancelled, the
+/// operation sends nothing more and reports nothing: what its stopping needs belongs to `on_cancel`.
+template <Handler Step>
+int unlessCancelled(Association& assoc, Transaction& transaction, const Element& element) {
+  return transaction.cancelled() ? 0 : Step(assoc, transaction, element);
+}
+
 }  // namespace pal

@@ -118,9 +118,9 @@ int transferGSMCallRest(Association& assoc, Transaction& transaction, const Elem
                         .query("secondDialog", transfer.second_dialog)
                         .query("target", normalizeOutboundURI(assoc, destination))
                         .query("responseTimeout", transfer.transfer_timeout.count());
-  transaction.fields<TransferWatch>().on_transfer_event = transferCallRestProgress;
+  transaction.fields<TransferWatch>().on_transfer_event = unlessCancelled<transferCallRestProgress>;
   transaction.on_timer = transferCallRestTimeout;
-  return send(assoc, transaction, rest_request(assoc, Method::Put, path), transferCallRestResponse);
+  return send(assoc, transaction, rest_request(assoc, Method::Put, path), unlessCancelled<transferCallRestResponse>);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -99,11 +99,11 @@ int inviteCallWithSession(Association& assoc, Transaction& transaction, const El
 }  // namespace
 
 int migrateToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return requireConferenceSession(assoc, transaction, parameters, migrateCallWithSession);
+  return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<migrateCallWithSession>);
 }
 
 int inviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return requireConferenceSession(assoc, transaction, parameters, inviteCallWithSession);
+  return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<inviteCallWithSession>);
 }
 
 int cancelInviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {

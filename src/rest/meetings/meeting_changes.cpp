@@ -97,12 +97,12 @@ int modifyMeeting2(Association& assoc, Transaction& transaction, const Element& 
     removeMember(assoc, meeting, "endTime");
   }
   const auto request = rest_request(assoc, Method::Put, Path("meeting/change"), meeting);
-  return send(assoc, transaction, request, unlessRefused<modifyMeetingResponse>);
+  return send(assoc, transaction, request, unlessCancelled<unlessRefused<modifyMeetingResponse>>);
 }
 
 int modifyMeeting1(Association& assoc, Transaction& transaction, const Element&) {
   const auto request = rest_request(assoc, Method::Get, meetingPath(meetingIdOf(transaction)));
-  return send(assoc, transaction, request, unlessRefused<modifyMeeting2>);
+  return send(assoc, transaction, request, unlessCancelled<unlessRefused<modifyMeeting2>>);
 }
 
 }  // namespace
@@ -121,7 +121,8 @@ int modifyMeeting(Association& assoc, Transaction& transaction, const Element& p
   }
   if (!resets) return modifyMeeting1(assoc, transaction, {});
   return send(assoc, transaction, rest_request(assoc, Method::Put, reset),
-              asksForMoreThanResets(parameters) ? unlessRefused<modifyMeeting1> : unlessRefused<modifyMeetingResponse>);
+              asksForMoreThanResets(parameters) ? unlessCancelled<unlessRefused<modifyMeeting1>>
+                                                : unlessCancelled<unlessRefused<modifyMeetingResponse>>);
 }
 
 int deleteMeeting(Association& assoc, Transaction& transaction, const Element& parameters) {

@@ -80,7 +80,7 @@ int nextMeetingParticipant(Association& assoc, Transaction& transaction, const E
   if (!next) return rereadMeeting(assoc, transaction, meeting_id);
 
   const auto member = std::exchange(next, next.getNextChild());
-  transaction.on_response = unlessRefused<nextMeetingParticipant>;
+  transaction.on_response = unlessCancelled<unlessRefused<nextMeetingParticipant>>;
   const int code = submit_authenticated(assoc, transaction, addMemberRequest(assoc, meeting_id, member));
   if (code < 0) result(assoc, transaction, "PARTICIPANTS_NOT_ADDED", transaction.answer);
   return code;
@@ -103,7 +103,7 @@ int scheduleMeeting(Association& assoc, Transaction& transaction, const Element&
   transaction.parameters = parameters;
   const auto request =
       rest_request(assoc, Method::Post, Path("meeting/createMeeting"), newMeetingBody(assoc, parameters));
-  return send(assoc, transaction, request, unlessRefused<scheduleMeetingResponse>);
+  return send(assoc, transaction, request, unlessCancelled<unlessRefused<scheduleMeetingResponse>>);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -8,6 +8,7 @@
 #include "voip/calls/call_requests.hpp"
 #include "voip/calls/call_state_machine.hpp"
 #include "voip/calls/followed_call.hpp"
+#include "voip/calls/outgoing_call.hpp"
 #include "voip/report.hpp"
 #include "voip/user_agent.hpp"
 
@@ -42,6 +43,12 @@ int PickupCallEvent(Association& assoc, Transaction& transaction, const Element&
   return CallEvent(assoc, transaction, news, news.acc_uri);
 }
 
+// Once it is placed, a pickup call that is given up ends like any call that this side placed.
+int placePickupCall(Association& assoc, Transaction& transaction, const Element& call) {
+  transaction.on_cancel = MakeCallCancel;
+  return placeCall(assoc, transaction, call, PickupCallEvent);
+}
+
 int PickupClearEvent(Association& assoc, Transaction& transaction, const Element& event) {
   const auto& waiting = transaction.fields<WaitingPickup>();
   const auto call_id = viewOf(event, "call_id");
@@ -54,7 +61,7 @@ int PickupClearEvent(Association& assoc, Transaction& transaction, const Element
 
   stoplisten(assoc, transaction);
   assoc.info("PickupClearEvent: calling ", viewOf(waiting.pickup_call, "dst_uri"));
-  return placeCall(assoc, transaction, waiting.pickup_call, PickupCallEvent);
+  return placePickupCall(assoc, transaction, waiting.pickup_call);
 }
 
 // False when the user agent refuses, so that there is nothing to wait for.
@@ -64,7 +71,10 @@ bool clearFirst(Association& assoc, Transaction& transaction, std::string_view c
   const auto call = callArgument(call_id, "200", "Transferred");
   listen(assoc, transaction, call);
   const int code = perform(assoc, transaction, SipPrimitive::hangup, call);
-  if (code >= 0) return true;
+  if (code >= 0) {
+    transaction.on_cancel = stopListeningOnCancel;  // A pickup that is given up while it waits places no call.
+    return true;
+  }
   assoc.warn("pickupCall: cannot clear ", call_id, ": ", errmsg(assoc, code));
   stoplisten(assoc, transaction);
   return false;
@@ -91,7 +101,7 @@ int pickupCall(Association& assoc, Transaction& transaction, const Element& para
 
   const auto own_call = firstPresent(viewOf(parameters, "clearCall"), viewOf(parameters, "clearCallOnSuccess"));
   if (longerThan(own_call, 2) && clearFirst(assoc, transaction, *own_call, call)) return 0;
-  return placeCall(assoc, transaction, call, PickupCallEvent);
+  return placePickupCall(assoc, transaction, call);
 }
 
 }  // namespace pal::pjsip

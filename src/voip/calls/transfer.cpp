@@ -56,6 +56,7 @@ int transferHeldCall(Association& assoc, Transaction& transaction) {
   request.appendText("dst_uri", transfer_uri);
 
   transaction.on_event = TransferStatusEvent;
+  transaction.on_cancel = nullptr;
   listen(assoc, transaction, request);
   const int code =
       perform(assoc, transaction, transfer_uri ? SipPrimitive::xfer : SipPrimitive::xfer_replaces, request);
@@ -86,6 +87,7 @@ int HoldTransferEvent(Association& assoc, Transaction& transaction, const Elemen
 
 int holdAndTransfer(Association& assoc, Transaction& transaction, TextView callID) {
   transaction.on_event = HoldTransferEvent;
+  transaction.on_cancel = stopListeningOnCancel;  // A transfer that is given up while the call goes on hold sends none.
   return listenAndPerform(assoc, transaction, SipPrimitive::hold, callArgument(callID));
 }
 

@@ -42,6 +42,16 @@ TEST_F(GuestAttach, AMeetingSessionBecomesProvisioning) {
   EXPECT_THAT(section("server"), Has(R"({"sipProxy":"edge","sipProxyUrl":"wss://edge/sip"})"));
 }
 
+TEST_F(GuestAttach, ACancelledAttachInstallsNoAccount) {
+  attach(kMeetingToken);
+  cancel("a");
+  succeed(kSession);
+  EXPECT_EQ(resultOf("a"), "pending");
+  EXPECT_FALSE(section("provisioning").hasChildren());
+  EXPECT_FALSE(section("server").hasChild("sipProxy"));
+  EXPECT_THAT(live(), IsEmpty());
+}
+
 TEST_F(GuestAttach, SessionsAreStoredAndLendTheirWebSession) {
   attach(kMeetingToken);
   succeed(kSession);

@@ -96,6 +96,19 @@ TEST_F(RestCallsTest, AnUnattendedTransferIsSettledOnlyByItsOwnCall) {
   EXPECT_THAT(answerOf("b"), Has(R"({"sipStatus":"486 Busy Here"})"));
 }
 
+TEST_F(RestCallsTest, ACancelledTransferNeitherWaitsNorReports) {
+  startMonitor();
+  call("t", "transferGSMCall", R"({"dialogId":"d1","secondDialog":"d2"})");
+  cancel("t");
+  transferEvent(R"("dialogId":"d1","response":"TRYING")");
+  succeed();
+  transferEvent(R"("dialogId":"d2","response":"CONNECTED")");
+  advance(10s);
+  EXPECT_THAT(reportsOf("t"), IsEmpty());
+  EXPECT_EQ(resultOf("t"), "pending");
+  EXPECT_THAT(live(), ElementsAre("m"));
+}
+
 TEST_F(RestCallsTest, ATransferTimesOutOrIsRefused) {
   startMonitor();
   call("t", "transferGSMCall", R"({"dialogId":"d1","destinationUri":"202","responseTimeout":"30"})");

@@ -94,6 +94,31 @@ TEST_F(ConferenceSessionTest, EveryOperationGoesOnToItsOwnRequestByEveryRoad) {
   }
 }
 
+TEST_F(ConferenceSessionTest, AnOperationCancelledWhileItsSessionIsSoughtGoesNoFurther) {
+  const struct {
+    const char* parameter;
+    const char* query;
+    const char* answer;
+  } roads[] = {
+      {R"("meetingToken":"SECRET")", "GET collaboration/auth?token=SECRET", kSession},
+      {R"("plenvoToken":"SECRET")", "GET collaboration/auth?token=SECRET", kSession},
+      {R"("meetingId":"7")", "GET meeting/7", R"({"id":7,"ownToken":"SECRET"})"},
+  };
+  for (const auto* method :
+       {"queryConference", "queryConferenceParticipants", "migrateToConferenceCall", "inviteToConferenceCall"}) {
+    for (const auto& [parameter, query, answer] : roads) {
+      restartAttached();
+      call("c", method, concat(R"({"callID":"c1","heldCall":"c2","userId":"5",)", parameter, '}'));
+      cancel("c");
+      succeed(answer);
+      EXPECT_THAT(takeRequests(), ElementsAre(query)) << method << parameter;
+      EXPECT_THAT(callsOf("pjsip.intend"), IsEmpty());
+      EXPECT_EQ(resultOf("c"), "pending");
+      EXPECT_THAT(live(), IsEmpty());
+    }
+  }
+}
+
 TEST_F(ConferenceSessionTest, WithoutASessionQueriesAreEmptyAndActionsFail) {
   for (const auto& [method, code] :
        {std::pair("queryConference", "0"), std::pair("queryConferenceParticipants", "0"),

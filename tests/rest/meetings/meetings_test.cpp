@@ -144,6 +144,35 @@ TEST_F(MeetingsTest, SchedulingThatBreaksOff) {
   }
 }
 
+// Cancelled at any step, a scheduling or change sends nothing further, however the server answers the step.
+TEST_F(MeetingsTest, ACancelledSchedulingOrChangeGoesNoFurther) {
+  constexpr auto kTwoMembers = R"({"participants":{"p":[{"userId":"5"},{"userId":"6"}]}})";
+  constexpr auto kResetAndName = R"({"meetingId":"7","resetToken":"true","name":"New"})";
+  const struct {
+    const char* method;
+    const char* parameters;
+    std::size_t answered;  // Steps that the server has answered before the cancel.
+  } cases[] = {
+      {"scheduleMeeting", kTwoMembers, 0},          {"scheduleMeeting", kTwoMembers, 1},
+      {"modifyMeeting", kResetAndName, 0},          {"modifyMeeting", kResetAndName, 1},
+      {"modifyMeeting", kResetAndName, 2},          {"modifyMeeting", R"({"meetingId":"7","resetToken":"true"})", 0},
+      {"modifyMeeting", R"({"meetingId":"7"})", 0},
+  };
+  // Every step takes this for its success: a created meeting, a reset, the meeting that was read, a change.
+  constexpr auto kDone =
+      R"({"resultCode":"SUCCESS","serverLocation":"https://pbx.example/meeting/7","result":{"id":7}})";
+  for (const auto& [method, parameters, answered] : cases) {
+    call("s", method, parameters);
+    for (std::size_t step = 0; step < answered; ++step) respond(kDone);
+    EXPECT_EQ(takeRequests().size(), answered + 1);
+    cancel("s");
+    respond(kDone);
+    EXPECT_THAT(takeRequests(), IsEmpty()) << method << parameters << answered;
+    EXPECT_EQ(resultOf("s"), "pending");
+    EXPECT_THAT(live(), IsEmpty());
+  }
+}
+
 TEST_F(MeetingsTest, AChangeSendsTheWholeObjectBack) {
   call("m", "modifyMeeting", R"({"meetingId":"7","resetAdmin Pin":"true","resetUserPin":"false","resetToken":"1",
       "name":"","uniqueName":"","clientData":"","startTime":"1700000000000","start":"11","end":"0","dialIn":"F",

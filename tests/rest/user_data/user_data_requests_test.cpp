@@ -121,6 +121,30 @@ TEST_F(UserDataRequestTest, AChangeThatReadsFirstStopsAtEitherRefusal) {
   }
 }
 
+// A change that is cancelled while its read is out writes nothing, and the transaction ends without a result.
+TEST_F(UserDataRequestTest, ACancelledChangeWritesNothing) {
+  for (const auto& [method, parameters, read] : std::initializer_list<Case>{
+           {"modifyFunctionKeys", R"({"functionKey":{"keyNum":"10","label":"A"}})", "GET user/softPhoneFuncKey"},
+           {"modifyContactGroup", R"({"contactGroupName":"A","contact":{"contactId":"1","favoriteNumberType":"home"}})",
+            "GET user/contactGroup?deep=true"},
+           {"modifyContactGroup", R"({"contactGroupName":"New"})", "GET user/contactGroup?deep=true"},
+           {"renameContactGroup", R"({"contactGroupName":"A","newGroupName":"B"})", "GET user/contactGroup?deep=true"},
+           {"deleteContactGroup", R"({"contactGroupName":"A"})", "GET user/contactGroup?deep=true"},
+           {"deleteContactGroup", R"({"contactGroupName":"Nobody"})", "GET user/contactGroup?deep=true"},
+           {"modifyAddressBookEntry", R"({"entry":{"id":"5","note":"x"}})", "GET user/ann%40pbx.example/ab/5"},
+           {"uploadUserPicture", R"({"pictureData":"QUJD"})", "GET user/ann%40pbx.example"},
+           {"markAsReadUmsMessage", R"({"id":"5"})", "GET ums/5"},
+       }) {
+    call("c", method, parameters);
+    EXPECT_THAT(takeRequests(), ElementsAre(read)) << method;
+    cancel("c");
+    succeed(R"({"id":5,"name":"A"})");
+    EXPECT_THAT(takeRequests(), IsEmpty()) << method << parameters;
+    EXPECT_EQ(resultOf("c"), "pending") << method << parameters;
+    EXPECT_THAT(live(), IsEmpty());
+  }
+}
+
 TEST_F(UserDataRequestTest, WritesARecordBackAsItCameButNeverAMissingOne) {
   for (const auto& [method, parameters, body] : std::initializer_list<Case>{
            {"uploadUserPicture", R"({"pictureData":"QUJD"})",

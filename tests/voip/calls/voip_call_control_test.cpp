@@ -1,3 +1,6 @@
+#include <functional>
+#include <tuple>
+
 #include "main/core/shared_fields.hpp"
 #include "support/voip_call_test.hpp"
 
@@ -195,6 +198,26 @@ TEST_F(VoipCallControl, ABlindTransferHoldsFirstAndLingers) {
   EXPECT_THAT(live(), ElementsAre("t"));
   advance(1ms);
   EXPECT_THAT(live(), IsEmpty());
+}
+
+// Cancelled in the first step, a pickup places no call, and a transfer sends no REFER after the hold.
+TEST_F(VoipCallControl, ACancelledFirstStepLeadsNowhere) {
+  const std::tuple<const char*, const char*, std::function<void()>> cases[] = {
+      {"pickupCall", R"({"destinationUri":"202","originatingUri":"201","callID":"R","clearCall":"own"})",
+       [&] { news("own", "DISCONNECTED"); }},
+      {"transferCall", R"({"callID":"A","destinationUri":"300"})", [&] { media("A", "LOCAL_HOLD"); }},
+      {"transferCall", R"({"callID":"A","heldCall":"B","holdActiveCall":"true"})", [&] { media("A", "LOCAL_HOLD"); }},
+  };
+  for (const auto& [method, parameters, first_step_done] : cases) {
+    begin();
+    call("x", method, parameters);
+    takeCalls();
+    cancel("x");
+    first_step_done();
+    EXPECT_THAT(takeCalls(), ElementsAre("pjsip.stoplisten")) << method << parameters;
+    EXPECT_EQ(resultOf("x"), "pending");
+    EXPECT_THAT(live(), IsEmpty());
+  }
 }
 
 TEST_F(VoipCallControl, ATransferThatCannotStart) {

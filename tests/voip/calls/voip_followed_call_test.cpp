@@ -173,16 +173,29 @@ TEST_F(VoipCall, CancellingHangsUp) {
   EXPECT_EQ(resultOf("x"), "0");
   EXPECT_THAT(argumentOf("hangup"), Is(R"({"id":0,"code":"487","reason":"Terminated"})"));
 
-  begin();
-  dial();
-  news("A", "EARLY", R"("last_status":180)");
-  takeCalls();
-  cancel("c");
-  EXPECT_THAT(takeCalls(), ElementsAre("pjsip.tone", "pjsip.hangup"));
-  EXPECT_THAT(argumentOf("hangup"), Is(R"({"call_id":"A","code":"487","reason":"Terminated","tone":"off"})"));
-  news("A", "DISCONNECTED", R"("last_status":487)");
-  EXPECT_EQ(resultOf("c"), "FAILED");
-  EXPECT_THAT(live(), IsEmpty());
+  // A pickup places its call as this side's own, so a cancel ends it alike.
+  const struct {
+    const char* method;
+    const char* parameters;
+    const char* cleared_first;
+  } placings[] = {
+      {"makeCall", R"({"destinationUri":"201"})", nullptr},
+      {"pickupCall", R"({"destinationUri":"202","originatingUri":"201","callID":"R"})", nullptr},
+      {"pickupCall", R"({"destinationUri":"202","originatingUri":"201","callID":"R","clearCall":"own"})", "own"},
+  };
+  for (const auto& [method, parameters, cleared_first] : placings) {
+    begin();
+    call("c", method, parameters);
+    if (cleared_first != nullptr) news(cleared_first, "DISCONNECTED");
+    news("A", "EARLY", R"("last_status":180)");
+    takeCalls();
+    cancel("c");
+    EXPECT_THAT(takeCalls(), ElementsAre("pjsip.tone", "pjsip.hangup")) << method << parameters;
+    EXPECT_THAT(argumentOf("hangup"), Is(R"({"call_id":"A","code":"487","reason":"Terminated","tone":"off"})"));
+    news("A", "DISCONNECTED", R"("last_status":487)");
+    EXPECT_EQ(resultOf("c"), "FAILED");
+    EXPECT_THAT(live(), IsEmpty());
+  }
 }
 
 TEST_F(VoipCall, Answering) {
