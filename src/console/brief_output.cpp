@@ -71,7 +71,9 @@ void BriefOutput::engineCall(const scripted::EngineCall& call) {
 }
 
 void BriefOutput::section(std::string_view name, const Element& element) {
-  write("", "", name, writeJson(toNotation(element, name)));
+  const auto json = toNotation(element, name);
+  if (credentials_ == Credentials::Hidden) hideCredentials(json);
+  write("", "", name, writeJson(json));
 }
 
 void BriefOutput::badLine(std::size_t line_number, std::string_view reason) {

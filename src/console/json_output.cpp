@@ -15,7 +15,7 @@ Element resultValue(const ResultCode& code) {
 }
 
 // Writes the request's method, path, headers and body, and returns its other children.
-Element describeRestRequest(const Element& line, const Element& request) {
+Element describeRestRequest(const Element& line, const Element& request, Credentials credentials) {
   line.appendText("method", requestMethod(request));
   line.appendText("path", requestPath(request));
 
@@ -23,7 +23,8 @@ Element describeRestRequest(const Element& line, const Element& request) {
   remaining.appendChildrenOf(request);
   const auto headers = line.appendChild(newJsonArray("headers"));
   for (std::size_t index = 0; remaining.hasChild(headerSlot(index)); ++index) {
-    headers.appendChild(remaining.removeChild(headerSlot(index)));
+    const auto header = headers.appendChild(remaining.removeChild(headerSlot(index)));
+    if (credentials == Credentials::Hidden) header.setText(withCredentialHidden(header.textView()));
   }
   line.appendChild(remaining.removeChild("data").cloneElement("body"));
   return remaining;
@@ -54,7 +55,7 @@ void JsonOutput::engineCall(const scripted::EngineCall& call) {
       newLine(call.id, {newJsonString("engine", call.engine), newJsonString("primitive", call.primitive)});
   const bool submits = call.primitive == "submit";
   auto argument = call.argument;
-  if (call.engine == scripted::kVelmorOstrel && submits) argument = describeRestRequest(line, argument);
+  if (call.engine == scripted::kVelmorOstrel && submits) argument = describeRestRequest(line, argument, credentials_);
   if (call.engine == scripted::kSipcsta && (submits || call.primitive == "listen")) {
     line.appendText("request", argument.getName());
     if (submits) line.appendChild(newJsonBoolean("invite", call.invite));
@@ -81,6 +82,9 @@ Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members)
 }
 
 // Flushed, because the program at the other end may wait for this line before it sends the next.
-void JsonOutput::write(const Element& line) { stream_ << writeJson(line) << '\n' << std::flush; }
+void JsonOutput::write(const Element& line) {
+  if (credentials_ == Credentials::Hidden) hideCredentials(line);
+  stream_ << writeJson(line) << '\n' << std::flush;
+}
 
 }  // namespace pal::console
