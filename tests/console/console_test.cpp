@@ -49,6 +49,8 @@ TEST(Console, ABadLineIsReportedAndChangesNothing) {
            R"({"advance":-1})",
            R"({"association":{"server":{},"user":{"id":null}}})",
            R"({"returns":{"pjsip.fly":[1]}})",
+           R"({"returns":{"pal.resolve":["192.0.2.1"]}})",
+           R"({"returns":{"pjsip.register":[1],"pal.resolve":{"proxy":""}}})",
            R"({"active":{"pjsip":"yes"}})",
            R"({"from":"velmor_ostrel","name":"on_response","to":"gone","body":{}})",
            R"({"from":"velmor_ostrel","name":"on_whim","to":"live"})",
@@ -92,6 +94,27 @@ TEST(Console, CredentialsAreKnownByTheirNames) {
   for (const auto* name : {"Content-Type", "X-Ostrel-Application", "X-Ostrel-CLI-REQUEST", "accessTokenExpires",
                            "restCookies", "tokens", "username", "userName", "userId", "PWDX", "passwordPolicy"}) {
     EXPECT_FALSE(console::isCredentialName(name)) << name;
+  }
+}
+
+TEST(Console, AScriptedHostResolvesTheNamesItIsGiven) {
+  const std::string attach = R"({"call":"attach","id":"a","parameters":{"identification":{"username":"ann"},
+      "provisioning":{"SIPS_HOST":"proxy","CSTA_GATEWAY_HOST":"gateway","NORMALIZE_NATIONAL":"0"}}})";
+  const auto proxy = R"({"returns":{"pal.resolve":{"proxy":"192.0.2.1"}}})";
+  const auto gateway = R"({"returns":{"pal.resolve":{"gateway":"192.0.2.2"}}})";
+  struct Case {
+    Texts lines;
+    scripted::Names without;
+    std::string_view server;
+  };
+  for (const auto& [lines, without, server] : {
+           Case{{proxy, attach}, {"dns_resolver"}, R"({"cstaServer":"gateway","sipProxy":"192.0.2.1")"},
+           Case{{proxy, gateway, attach}, {"dns_resolver"}, R"({"cstaServer":"192.0.2.2","sipProxy":"proxy")"},
+           Case{{proxy, attach}, {"dns_resolver", "pal.resolve"}, R"({"cstaServer":"gateway","sipProxy":"proxy")"},
+       }) {
+    auto played = lines;
+    played.emplace_back(R"({"show":"server"})");
+    EXPECT_THAT(outputOf(played, {.without = without}).back(), HasSubstr(server)) << server;
   }
 }
 
