@@ -70,7 +70,9 @@ void BriefOutput::engineCall(const scripted::EngineCall& call) {
   write(call.id, concat(shortName(call.engine), " <"), what, details);
 }
 
-void BriefOutput::section(std::string_view name, const Element& element) { write("", "", name, notationOf(element)); }
+void BriefOutput::section(std::string_view name, const Element& element) {
+  write("", "", name, notationOf(element, credentials_));
+}
 
 void BriefOutput::badLine(std::size_t line_number, std::string_view reason) {
   write("", "error", concat("line ", line_number), reason);

@@ -3,14 +3,17 @@
 
 #include <iosfwd>
 
+#include "console/credentials.hpp"
 #include "console/output.hpp"
 
 namespace pal::console {
 
-/// It shows only a few telling fields of each element, so no credential reaches the screen unless `show` asks for it.
+/// It shows only a few telling fields of each element, so no credential reaches the screen unless `show` asks for it,
+/// and not even then where credentials are hidden.
 class BriefOutput final : public Output {
  public:
-  BriefOutput(std::ostream& stream, const Clock& clock) : stream_(stream), clock_(clock) {}
+  BriefOutput(std::ostream& stream, const Clock& clock, Credentials credentials = Credentials::Shown)
+      : stream_(stream), clock_(clock), credentials_(credentials) {}
 
   void result(std::string_view id, const ResultCode& code, const Element& answer) override;
   void progress(std::string_view id, std::string_view name, const Element& information) override;
@@ -28,6 +31,7 @@ class BriefOutput final : public Output {
 
   std::ostream& stream_;
   const Clock& clock_;
+  Credentials credentials_;
   bool needs_gap_ = false;  // Before the next heading.
 };
 

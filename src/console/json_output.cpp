@@ -16,7 +16,7 @@ Element resultValue(const ResultCode& code) {
 }
 
 // Writes the request's method, path, headers and body, and returns its other children.
-Element describeRestRequest(const Element& line, const Element& request) {
+Element describeRestRequest(const Element& line, const Element& request, Credentials credentials) {
   line.appendText("method", requestMethod(request));
   line.appendText("path", requestPath(request));
 
@@ -24,7 +24,8 @@ Element describeRestRequest(const Element& line, const Element& request) {
   remaining.appendChildrenOf(request);
   const auto headers = line.appendChild(newJsonArray("headers"));
   for (std::size_t index = 0; remaining.hasChild(headerSlot(index)); ++index) {
-    headers.appendChild(remaining.removeChild(headerSlot(index)));
+    const auto header = headers.appendChild(remaining.removeChild(headerSlot(index)));
+    if (credentials == Credentials::Hidden) header.setText(withCredentialHidden(header.textView()));
   }
   line.appendChild(remaining.removeChild("data").cloneElement("body"));
   return remaining;
@@ -61,7 +62,7 @@ void JsonOutput::engineCall(const scripted::EngineCall& call) {
       newLine(call.id, {newJsonString("engine", call.engine), newJsonString("primitive", call.primitive)});
   const bool submits = call.primitive == "submit";
   auto argument = call.argument;
-  if (call.engine == scripted::kVelmorOstrel && submits) argument = describeRestRequest(line, argument);
+  if (call.engine == scripted::kVelmorOstrel && submits) argument = describeRestRequest(line, argument, credentials_);
   if (call.engine == scripted::kSipcsta && (submits || call.primitive == "listen")) {
     line.appendText("request", argument.getName());
     if (submits) line.appendChild(newJsonBoolean("invite", call.invite));
@@ -90,10 +91,11 @@ Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members)
 // The element in the console's notation is written as it is read, since it may be long. Each line is flushed,
 // because the program at the other end may wait for it before it sends the next.
 void JsonOutput::write(const Element& line, const Notation& notation, const Element& tail) {
+  if (credentials_ == Credentials::Hidden) hideCredentials(line);
   stream_ << '{' << membersOf(line);
   if (notation.element) {
     stream_ << ",\"" << notation.key << "\":";
-    writeNotation(stream_, notation.element);
+    writeNotation(stream_, notation.element, credentials_);
   }
   if (tail.hasChildren()) stream_ << ',' << membersOf(tail);
   stream_ << "}\n" << std::flush;

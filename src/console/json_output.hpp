@@ -3,13 +3,15 @@
 
 #include <iosfwd>
 
+#include "console/credentials.hpp"
 #include "console/output.hpp"
 
 namespace pal::console {
 
 class JsonOutput final : public Output {
  public:
-  JsonOutput(std::ostream& stream, const Clock& clock) : stream_(stream), clock_(clock) {}
+  JsonOutput(std::ostream& stream, const Clock& clock, Credentials credentials = Credentials::Shown)
+      : stream_(stream), clock_(clock), credentials_(credentials) {}
 
   void result(std::string_view id, const ResultCode& code, const Element& answer) override;
   void progress(std::string_view id, std::string_view name, const Element& information) override;
@@ -31,6 +33,7 @@ class JsonOutput final : public Output {
 
   std::ostream& stream_;
   const Clock& clock_;
+  Credentials credentials_;
 };
 
 }  // namespace pal::console

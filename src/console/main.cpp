@@ -23,6 +23,7 @@ constexpr auto kLogLevelNames = std::to_array<std::string_view>({"debug", "info"
 struct Arguments {
   bool brief = false;
   bool network = false;
+  bool show_credentials = false;
   std::string ca_file;
   Duration::rep timeout = NetworkOptions().timeout.count();
   bool no_stun_turn = false;
@@ -41,6 +42,8 @@ void declareArguments(CLI::App& app, Arguments& arguments) {
       ->check(CLI::Validator(CLI::ExistingFile).description(""))
       ->needs(network)
       ->type_name("FILE");
+  app.add_flag("--show-credentials", arguments.show_credentials, "Print passwords, tokens and cookies as they are")
+      ->needs(network);
   app.add_option("--timeout", arguments.timeout, "How long a server may take")
       ->check(CLI::Range(Duration::rep{1}, Duration(24h).count()).description(""))
       ->needs(network)
@@ -73,8 +76,10 @@ SessionOptions sessionOptions(const Arguments& arguments) {
 }
 
 std::unique_ptr<Output> newOutput(const Arguments& arguments, const Clock& clock) {
-  if (arguments.brief) return std::make_unique<BriefOutput>(std::cout, clock);
-  return std::make_unique<JsonOutput>(std::cout, clock);
+  // A run on a real account is pasted about, whereas a scripted run holds only what its input says.
+  const auto credentials = arguments.network && !arguments.show_credentials ? Credentials::Hidden : Credentials::Shown;
+  if (arguments.brief) return std::make_unique<BriefOutput>(std::cout, clock, credentials);
+  return std::make_unique<JsonOutput>(std::cout, clock, credentials);
 }
 
 std::unique_ptr<World> newWorld(const Arguments& arguments) {

@@ -86,6 +86,54 @@ class MemberWriter {
   std::string_view separator_;
 };
 
+// An empty credential stays, since it gives nothing away and tells that the credential is missing.
+void writeText(std::ostream& stream, std::string_view text, bool hidden) {
+  writeString(stream, hidden && !text.empty() ? kHidden : text);
+}
+
+class NotationWriter {
+ public:
+  NotationWriter(std::ostream& stream, Credentials credentials) : stream_(stream), credentials_(credentials) {}
+
+  void value(const Element& element, bool hidden) {
+    if (!element.hasChildren() && element.attributes().empty()) {
+      writeText(stream_, element.textView(), hidden);
+      return;
+    }
+    MemberWriter members(stream_);
+    for (const auto& attribute : element.attributes()) {
+      const auto key = "@" + attribute.name;
+      writeText(members.key(key), attribute.value, hides(key));
+    }
+    if (!element.textView().empty()) writeText(members.key(kTextKey), element.textView(), hidden);
+    for (const auto& group : groupedChildren(element)) {
+      const auto key = group.front().getName();
+      members.key(key);
+      list(group, hides(key));
+    }
+  }
+
+ private:
+  bool hides(std::string_view key) const { return credentials_ == Credentials::Hidden && isCredentialName(key); }
+
+  void list(const std::vector<Element>& group, bool hidden) {
+    if (group.size() == 1) {
+      value(group.front(), hidden);
+      return;
+    }
+    std::string_view separator;
+    stream_ << '[';
+    for (const auto& child : group) {
+      stream_ << std::exchange(separator, ",");
+      value(child, hidden);
+    }
+    stream_ << ']';
+  }
+
+  std::ostream& stream_;
+  Credentials credentials_;
+};
+
 }  // namespace
 
 Element fromNotation(const Element& json, std::string_view name) {
@@ -96,34 +144,17 @@ Element fromNotation(const Element& json, std::string_view name) {
   return element;
 }
 
-void writeNotation(std::ostream& stream, const Element& element) {
-  if (!element) {
+void writeNotation(std::ostream& stream, const Element& element, Credentials credentials) {
+  if (element) {
+    NotationWriter(stream, credentials).value(element, false);
+  } else {
     stream << "null";
-    return;
-  }
-  if (!element.hasChildren() && element.attributes().empty()) {
-    writeString(stream, element.textView());
-    return;
-  }
-  MemberWriter members(stream);
-  for (const auto& attribute : element.attributes()) writeString(members.key("@" + attribute.name), attribute.value);
-  if (!element.textView().empty()) writeString(members.key(kTextKey), element.textView());
-  for (const auto& group : groupedChildren(element)) {
-    auto& value = members.key(group.front().getName());
-    if (group.size() == 1) {
-      writeNotation(value, group.front());
-      continue;
-    }
-    std::string_view separator;
-    value << '[';
-    for (const auto& child : group) writeNotation(value << std::exchange(separator, ","), child);
-    value << ']';
   }
 }
 
-std::string notationOf(const Element& element) {
+std::string notationOf(const Element& element, Credentials credentials) {
   std::ostringstream stream;
-  writeNotation(stream, element);
+  writeNotation(stream, element, credentials);
   return std::move(stream).str();
 }
 

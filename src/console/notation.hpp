@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/credentials.hpp"
 #include "pal/host/element.hpp"
 
 namespace pal::console {
@@ -18,8 +19,9 @@ namespace pal::console {
 /// It takes each member out of `json` once it has read it, so that a long input is never held twice.
 Element fromNotation(const Element& json, std::string_view name);
 
-/// Writes an element as its JSON value, as it goes, with no second tree in between.
-void writeNotation(std::ostream& stream, const Element& element);
-std::string notationOf(const Element& element);
+/// Writes an element as its JSON value, as it goes, with no second tree in between. Where credentials are hidden,
+/// the text of every member that is named as a credential reads as kHidden.
+void writeNotation(std::ostream& stream, const Element& element, Credentials credentials = Credentials::Shown);
+std::string notationOf(const Element& element, Credentials credentials = Credentials::Shown);
 
 }  // namespace pal::console

@@ -24,6 +24,18 @@ RuntimeOptions runtimeOptions(const World& world, Output& output, const SessionO
   };
 }
 
+// Unlike the other primitives, `resolve` answers with a text, and according to the name that it is given.
+constexpr std::string_view kResolve = "pal.resolve";
+
+scripted::HostFacilities::Addresses readAddresses(const Element& member) {
+  if (member.jsonKind() != JsonKind::Object) throw BadLine(quoted(kResolve) + " must be an object of host names");
+  scripted::HostFacilities::Addresses addresses;
+  for (const auto& name : member.children()) {
+    addresses[std::string(name.getName())] = textMember(member, name.getName());
+  }
+  return addresses;
+}
+
 std::deque<int> readCodes(const Element& member) {
   const auto key = member.getName();
   if (!scripted::isScriptable(key)) throw BadLine("there is no primitive " + quoted(key));
@@ -131,8 +143,16 @@ void Session::show(const Element& line) {
 void Session::setReturns(const Element& line) {
   allowOnly(line, {"returns"});
   std::map<std::string_view, std::deque<int>> returns;
-  for (const auto& member : objectMember(line, "returns").children()) returns[member.getName()] = readCodes(member);
+  std::optional<scripted::HostFacilities::Addresses> addresses;
+  for (const auto& member : objectMember(line, "returns").children()) {
+    if (member.getName() == kResolve) {
+      addresses = readAddresses(member);
+    } else {
+      returns[member.getName()] = readCodes(member);
+    }
+  }
   for (auto& [name, codes] : returns) scripted_.script.setReturns(name, std::move(codes));
+  if (addresses) scripted_.facilities.setAddresses(std::move(*addresses));
 }
 
 void Session::setActive(const Element& line) {

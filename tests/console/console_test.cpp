@@ -7,12 +7,14 @@
 namespace pal::test {
 namespace {
 
-template <class Printer = console::JsonOutput>
-Texts outputOf(const Texts& lines) {
+using testing::Each;
+
+template <class Printer = console::JsonOutput, class... PrinterOptions>
+Texts outputOf(const Texts& lines, const console::SessionOptions& options = {}, PrinterOptions... printer_options) {
   std::stringstream stream;
   console::SimulatedWorld world;
-  Printer output(stream, world.clock());
-  console::Session session(world, output, {});
+  Printer output(stream, world.clock(), printer_options...);
+  console::Session session(world, output, options);
   for (const auto& line : lines) session.play(line);
 
   Texts printed;
@@ -47,6 +49,8 @@ TEST(Console, ABadLineIsReportedAndChangesNothing) {
            R"({"advance":-1})",
            R"({"association":{"server":{},"user":{"id":null}}})",
            R"({"returns":{"pjsip.fly":[1]}})",
+           R"({"returns":{"pal.resolve":["192.0.2.1"]}})",
+           R"({"returns":{"pjsip.register":[1],"pal.resolve":{"proxy":""}}})",
            R"({"active":{"pjsip":"yes"}})",
            R"({"from":"velmor_ostrel","name":"on_response","to":"gone","body":{}})",
            R"({"from":"velmor_ostrel","name":"on_whim","to":"live"})",
@@ -58,11 +62,71 @@ TEST(Console, ABadLineIsReportedAndChangesNothing) {
   }
 }
 
+TEST(Console, HiddenCredentialsReadAsHidden) {
+  const Texts lines = {
+      R"({"association":{"identification":{"provname":"ann","password":{"@kind":"plain","#text":"SECRET"},
+          "restCookies":{"X-Ostrel-AuthToken":{"token":"SECRET-cookie","expiresOnMillis":"9999999999999"}}},
+          "server":{"restServerUrl":"https://pbx/rest/v1"}}})",
+      R"({"call":"getAuthTokenForUser","id":"t"})",
+      R"({"from":"velmor_ostrel","name":"on_response","to":"t","body":{"resultCode":"SUCCESS",
+          "result":{"token":"SECRET-new","userId":"42","turn":{"userName":"ann","password":"SECRET-turn"}}}})",
+      R"({"show":"identification"})",
+  };
+  const auto hidden = outputOf(lines, {}, console::Credentials::Hidden);
+  ASSERT_EQ(hidden.size(), 6U);
+  EXPECT_THAT(hidden[0], HasSubstr(R"("Authorization: [hidden]","X-Ostrel-AuthToken: [hidden]","Cookie: [hidden]"])"));
+  EXPECT_EQ(hidden[3], R"({"at":0,"id":"t","result":0,"answer":)"
+                       R"({"token":"[hidden]","userId":"42","turn":{"userName":"ann","password":"[hidden]"}}})");
+  EXPECT_THAT(hidden[5], HasSubstr(R"("password":{"@kind":"plain","#text":"[hidden]"},"restCookies":)"
+                                   R"({"X-Ostrel-AuthToken":{"token":"[hidden]","expiresOnMillis":"9999999999999")"));
+  EXPECT_THAT(hidden, Each(Not(HasSubstr("SECRET"))));
+
+  EXPECT_THAT(outputOf(lines), Contains(HasSubstr("Cookie: X-Ostrel-AuthToken=SECRET-cookie")));
+}
+
+TEST(Console, CredentialsAreKnownByTheirNames) {
+  for (const auto* name :
+       {"Authorization", "proxy-authorization", "Cookie", "X-Ostrel-AuthToken", "token", "accessToken", "imToken",
+        "password", "authpassword", "TURN_SERVER_PASSWORD", "@password", "passphrase", "clientSecret", "PWD",
+        "PWD_desk", "X-CollabAuth", "X-CollabSession", "sessionKey", "jSessionId"}) {
+    EXPECT_TRUE(console::isCredentialName(name)) << name;
+  }
+  for (const auto* name : {"Content-Type", "X-Ostrel-Application", "X-Ostrel-CLI-REQUEST", "accessTokenExpires",
+                           "restCookies", "tokens", "username", "userName", "userId", "PWDX", "passwordPolicy"}) {
+    EXPECT_FALSE(console::isCredentialName(name)) << name;
+  }
+}
+
+TEST(Console, AScriptedHostResolvesTheNamesItIsGiven) {
+  const std::string attach = R"({"call":"attach","id":"a","parameters":{"identification":{"username":"ann"},
+      "provisioning":{"SIPS_HOST":"proxy","CSTA_GATEWAY_HOST":"gateway","NORMALIZE_NATIONAL":"0"}}})";
+  const auto proxy = R"({"returns":{"pal.resolve":{"proxy":"192.0.2.1"}}})";
+  const auto gateway = R"({"returns":{"pal.resolve":{"gateway":"192.0.2.2"}}})";
+  struct Case {
+    Texts lines;
+    scripted::Names without;
+    std::string_view server;
+  };
+  for (const auto& [lines, without, server] : {
+           Case{{proxy, attach}, {"dns_resolver"}, R"({"cstaServer":"gateway","sipProxy":"192.0.2.1")"},
+           Case{{proxy, gateway, attach}, {"dns_resolver"}, R"({"cstaServer":"192.0.2.2","sipProxy":"proxy")"},
+           Case{{proxy, attach}, {"dns_resolver", "pal.resolve"}, R"({"cstaServer":"gateway","sipProxy":"proxy")"},
+       }) {
+    auto played = lines;
+    played.emplace_back(R"({"show":"server"})");
+    EXPECT_THAT(outputOf(played, {.without = without}).back(), HasSubstr(server)) << server;
+  }
+}
+
 TEST(Console, TheTimelineHasHeadingsAndNoCredentials) {
   EXPECT_THAT(outputOf<console::BriefOutput>(
                   {"# Hello", R"({"call":"fly","id":"a","parameters":{"password":"SECRET","userInput":"201"}})"}),
               ElementsAre("# Hello", "    0.000  a     client >  fly                        userInput=201",
                           "    0.000  a     client <  result ENOSYS: No such operation"));
+  EXPECT_THAT(outputOf<console::BriefOutput>(
+                  {R"({"association":{"identification":{"password":"SECRET"}}})", R"({"show":"identification"})"}, {},
+                  console::Credentials::Hidden),
+              ElementsAre(HasSubstr(R"({"password":"[hidden]"})")));
 }
 
 }  // namespace

@@ -61,6 +61,12 @@ int Monitor::perform(HandoverPrimitive primitive, Transaction& transaction, cons
   return script_.play(kVexlor, nameOf(primitive), transaction, argument);
 }
 
+Text HostFacilities::resolve(std::string_view host_name) {
+  const auto address = addresses_.find(host_name);
+  if (address == addresses_.end() || !script_.has(kPal, "resolve")) return std::nullopt;
+  return address->second;
+}
+
 int HostFacilities::log_reload(Transaction& transaction, std::string_view path) {
   if (!script_.has(kPal, "log_reload")) return 0;
   return script_.play(kPal, "log_reload", transaction, newElement("logging", {newElement("propertiesFile", path)}));

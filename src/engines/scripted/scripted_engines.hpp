@@ -79,16 +79,23 @@ class Monitor final : public HandoverMonitor {
   Script& script_;
 };
 
-/// It resolves nothing, and leaves URL encoding to the layer.
+/// It resolves only the host names that it is given, and leaves URL encoding to the layer.
 class HostFacilities final : public Facilities {
  public:
+  using Addresses = std::map<std::string, std::string, std::less<>>;
+
   explicit HostFacilities(Script& script) : script_(script) {}
 
+  Text resolve(std::string_view host_name) override;
   int log_reload(Transaction& transaction, std::string_view path) override;
   void delayRequestsAfter(Transaction& transaction, Instant expiry) override;
 
+  /// The addresses of the host names that resolve from now on, in place of those before.
+  void setAddresses(Addresses addresses) { addresses_ = std::move(addresses); }
+
  private:
   Script& script_;
+  Addresses addresses_;
 };
 
 struct ScriptedEngines {

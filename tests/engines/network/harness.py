@@ -18,8 +18,9 @@ PATIENCE = 20  # Seconds for what must happen, on a busy machine.
 
 
 class Console:
-    def __init__(self, process, log):
-        self.process, self.log = process, log
+    def __init__(self, process, log, shows_credentials=False):
+        self.process, self.log, self.shows_credentials = process, log, shows_credentials
+        self.printed = []
         self.unclaimed = []
         self.calls = 0
 
@@ -36,6 +37,7 @@ class Console:
                         return line
                 printed = await self.process.stdout.readline()
                 assert printed, f"the console has ended:\n{self.log.read_text()}"
+                self.printed.append(printed.decode())
                 self.unclaimed.append(json.loads(printed))
 
     def start(self, operation, **parameters):
@@ -60,13 +62,16 @@ class Console:
     async def stop(self):
         self.process.stdin.close()
         try:
-            await asyncio.wait_for(self.process.communicate(), PATIENCE)
+            rest, _ = await asyncio.wait_for(self.process.communicate(), PATIENCE)
+            self.printed.append(rest.decode())
         finally:
             if self.process.returncode is None:
                 self.process.kill()
         log = self.log.read_text()
         assert self.process.returncode == 0, log
         assert "SECRET" not in log, log
+        leaked = [line for line in "".join(self.printed).splitlines() if "SECRET" in line]
+        assert self.shows_credentials or not leaked, leaked[0]
 
 
 class NetworkTest(unittest.IsolatedAsyncioTestCase):
@@ -82,7 +87,7 @@ class NetworkTest(unittest.IsolatedAsyncioTestCase):
             os.environ["PAL_CONSOLE"], "--network", "--log", "debug", *map(str, options),
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=handle, limit=1 << 24)
         os.close(handle)
-        console = Console(process, Path(log))
+        console = Console(process, Path(log), "--show-credentials" in options)
         self.addAsyncCleanup(console.stop)
         return console
 

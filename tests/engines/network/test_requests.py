@@ -52,6 +52,20 @@ class Credentials(NetworkTest):
                 self.assertIsNone(pbx.authorizations()[0])
                 self.assertEqual(pbx.requests[-1].headers["Cookie"], "lane=3")
 
+    async def test_the_output_hides_credentials_unless_asked_to_show_them(self):
+        retained = "Authorization: Retain " + BASIC.split()[1]
+        for options, shown in [
+            ([], ["Authorization: [hidden]", "X-Ostrel-AuthToken: [hidden]", "Cookie: [hidden]"]),
+            (["--show-credentials"],
+             [retained, f"X-Ostrel-AuthToken: {TOKEN}", f"Cookie: X-Ostrel-AuthToken={TOKEN}; lane=3"]),
+        ]:
+            with self.subTest(options=options):
+                pbx = await self.start_pbx()
+                console = await self.attached(pbx.url, *options, identification=auth_cookie(TOKEN))
+                self.assertEqual(await console.result("getAddressBookEntries"), 0)
+                request = await console.expect("headers", primitive="submit")
+                self.assertEqual(request["headers"][2:], shown)
+
 
 class Bodies(NetworkTest):
     async def asyncSetUp(self):

@@ -269,7 +269,7 @@ TEST_F(StaleAttach, ProvisioningBroughtBackIsNoChange) {
   serve({kNew, kServer, "{}"});
   const auto brought = answerOf("a").getChild("provisioning");
   ASSERT_THAT(brought, Has(R"({"NORMALIZE_PLUS_REPLACE":"00","serverVersion":"7.8.0.1"})"));
-  const auto early = concat(R"(,"provisioning":)", writeJson(console::toNotation(brought, "provisioning")));
+  const auto early = concat(R"(,"provisioning":)", console::notationOf(brought));
 
   attach(kPassword, early);
   call("m", "monitorCalls", R"({"stack":"VOIP","monitorUri":"201@d"})");
