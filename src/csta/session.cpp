@@ -1,5 +1,6 @@
 #include "csta/session.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "csta/addresses.hpp"
@@ -80,6 +81,12 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   const auto parameters = opening.post_attach_parameters;
   if (isDeviceMonitor(transaction)) return opening.post_attach_action(assoc, transaction, parameters);
   return resume(assoc, transaction, opening.post_attach_action, parameters);
+}
+
+bool usedByOthers(const Association& assoc, const Transaction& transaction) {
+  return monitorRemains(assoc, transaction) || std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
+           return other != &transaction && (awaitsAnswer(*other) || isListening(*other));
+         });
 }
 
 int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
@@ -164,6 +171,16 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }
+  }
+  resetUse(assoc);
+  return 0;
+}
+
+int onDetachTimeout(Association& assoc, Transaction& transaction, const Element&) {
+  if (usedSinceReset(assoc) && usedByOthers(assoc, transaction)) {
+    assoc.info("detach_timeout: the session is in use again");
+  } else {
+    close(assoc, transaction);
   }
   return 0;
 }

@@ -209,6 +209,22 @@ TEST_F(CstaSession, DetachEndsMonitorsAndCalls) {
   }
 }
 
+TEST_F(CstaSession, TheCloseAfterADetachSparesTheSessionOfALaterMonitor) {
+  for (const bool bye_answered : {true, false}) {
+    begin();
+    startMonitor();
+    call("d", "detach");
+    if (bye_answered) answerBye("d");
+    ask("n", "monitorCalls", R"("monitorUri":"201")");
+    if (bye_answered) answer("n", "RequestSystemStatusResponse");
+    confirmMonitor("n", "x2");
+    const auto closes = callsOf("sipcsta.close").size();
+    advance(5s);
+    EXPECT_EQ(callsOf("sipcsta.close").size(), closes) << bye_answered;
+    EXPECT_THAT(takeProgress("n"), IsEmpty()) << bye_answered;
+  }
+}
+
 TEST_F(CstaSession, HooksTouchOnlyAnOpenSession) {
   ask("b", "prepareBackground");
   ask("n", "checkNetworkChange");
