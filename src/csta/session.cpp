@@ -8,6 +8,7 @@
 #include "csta/fields.hpp"
 #include "csta/giving_up.hpp"
 #include "csta/monitor_records.hpp"
+#include "csta/parked_requests.hpp"
 #include "csta/section.hpp"
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
@@ -152,12 +153,13 @@ void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_v
   release(assoc, transaction);
 }
 
-// Device monitors are left to their own time-outs.
+// Each of the others learns of it as from the transport's own report of a loss. A parked request is not yet in any
+// session: it waits for the one that its monitor opens.
 void closeSession(Association& assoc, Transaction& transaction) {
   close(assoc, transaction);
   for (auto* other : assoc.listTransactions()) {
-    if (other != &transaction && awaitsAnswer(*other) && !isDeviceMonitor(*other)) {
-      giveUp(assoc, *other, kConnectionError);
+    if (other != &transaction && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
+      handleLoss(assoc, *other, {.closed_by_layer = true});
     }
   }
 }

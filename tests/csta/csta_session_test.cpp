@@ -225,6 +225,26 @@ TEST_F(CstaSession, TheCloseAfterADetachSparesTheSessionOfALaterMonitor) {
   }
 }
 
+TEST_F(CstaSession, AClosingThatARequestCausesIsALossToTheMonitors) {
+  const std::initializer_list<std::function<void()>> closings = {
+      [&] {
+        ask("h", "holdCall", R"("callID":"7")");
+        sipError("h", "500 Oops", "INVITE");
+      },
+      [&] {
+        ask("n", "monitorCalls", R"("monitorUri":"202")");
+        answer("n", "CSTAErrorCode", R"("operation":"invalidDevice")");
+        advance(10s);
+      },
+  };
+  for (const auto& closing : closings) {
+    begin();
+    startMonitor();
+    closing();
+    EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart"));
+  }
+}
+
 TEST_F(CstaSession, HooksTouchOnlyAnOpenSession) {
   ask("b", "prepareBackground");
   ask("n", "checkNetworkChange");
