@@ -90,6 +90,14 @@ bool usedByOthers(const Association& assoc, const Transaction& transaction) {
          });
 }
 
+// A monitor that was cancelled while its session opened has no use for the session.
+int leaveOpenedSession(Association& assoc, Transaction& monitor) {
+  if (usedByOthers(assoc, monitor)) return 0;
+  assoc.info("sipcsta.attach: the session is no longer needed");
+  release(assoc, monitor);
+  return 0;
+}
+
 int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
   transaction.on_response = nullptr;
   const auto status = response.getChild("systemStatus");
@@ -115,12 +123,12 @@ int attach(Association& assoc, Transaction& transaction, Handler operation, cons
 }
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return 0;
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
   return runSlot(transaction.on_response, assoc, transaction, response);
 }
 
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return 0;
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
   const auto services = response.getChild("supportedServices");
   if (!services) return refuseEmptyAnswer(assoc, transaction);
   storeInSection(assoc, services);
