@@ -65,6 +65,8 @@ int adoptCall(Association& assoc, Transaction& transaction, const Element& param
   if (!transaction.answer) return result(assoc, transaction, "No such call identifier");
 
   transaction.stack = kCstaStack;
+  // The call has ended, and no event of it is to come.
+  if (transaction.answer.hasChild("formerCallID")) return result(assoc, transaction, 0);
   listen(assoc, transaction, newRequest("AdoptCall", {newConnection("callToBeAdopted", call_id, std::nullopt)}));
   return result(assoc, transaction, 0);
 }

@@ -64,12 +64,14 @@ void catchUp(Association& assoc, Transaction& monitor) {
   }
 }
 
+// A monitor that runs again after a failure was its result reports as after a recovery: the client has had its result.
 int reportStart(Association& assoc, Transaction& monitor, TextView id, const std::optional<Wake>& wake) {
-  const auto report = monitor.reported ? newInformation() : newAnswer();
+  const bool has_told = std::exchange(monitor.reported, true) || monitor.hasResult();
+  const auto report = has_told ? newInformation() : newAnswer();
   append_wake_info(report, wake);
   report.appendText("monitorCrossRefID", id.value_or(""));
-  if (monitor.reported) return progress(assoc, monitor, "MonitorActive", withStack(report));
-  return reportOnce(assoc, monitor, 0, withStack(report));
+  if (has_told) return progress(assoc, monitor, "MonitorActive", withStack(report));
+  return result(assoc, monitor, 0, withStack(report));
 }
 
 // A monitor that the server has refused has no record until it starts again.

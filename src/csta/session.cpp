@@ -1,5 +1,6 @@
 #include "csta/session.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "csta/addresses.hpp"
@@ -7,6 +8,7 @@
 #include "csta/fields.hpp"
 #include "csta/giving_up.hpp"
 #include "csta/monitor_records.hpp"
+#include "csta/parked_requests.hpp"
 #include "csta/section.hpp"
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
@@ -82,6 +84,20 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   return resume(assoc, transaction, opening.post_attach_action, parameters);
 }
 
+bool usedByOthers(const Association& assoc, const Transaction& transaction) {
+  return monitorRemains(assoc, transaction) || std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
+           return other != &transaction && (awaitsAnswer(*other) || isListening(*other));
+         });
+}
+
+// A monitor that was cancelled while its session opened has no use for the session.
+int leaveOpenedSession(Association& assoc, Transaction& monitor) {
+  if (usedByOthers(assoc, monitor)) return 0;
+  assoc.info("sipcsta.attach: the session is no longer needed");
+  release(assoc, monitor);
+  return 0;
+}
+
 int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
   transaction.on_response = nullptr;
   const auto status = response.getChild("systemStatus");
@@ -107,12 +123,12 @@ int attach(Association& assoc, Transaction& transaction, Handler operation, cons
 }
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return 0;
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
   return runSlot(transaction.on_response, assoc, transaction, response);
 }
 
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return 0;
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
   const auto services = response.getChild("supportedServices");
   if (!services) return refuseEmptyAnswer(assoc, transaction);
   storeInSection(assoc, services);
@@ -145,12 +161,13 @@ void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_v
   release(assoc, transaction);
 }
 
-// Device monitors are left to their own time-outs.
+// Each of the others learns of it as from the transport's own report of a loss. A parked request is not yet in any
+// session: it waits for the one that its monitor opens.
 void closeSession(Association& assoc, Transaction& transaction) {
   close(assoc, transaction);
   for (auto* other : assoc.listTransactions()) {
-    if (other != &transaction && awaitsAnswer(*other) && !isDeviceMonitor(*other)) {
-      giveUp(assoc, *other, kConnectionError);
+    if (other != &transaction && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
+      handleLoss(assoc, *other, {.closed_by_layer = true});
     }
   }
 }
@@ -164,6 +181,16 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }
+  }
+  resetUse(assoc);
+  return 0;
+}
+
+int onDetachTimeout(Association& assoc, Transaction& transaction, const Element&) {
+  if (usedSinceReset(assoc) && usedByOthers(assoc, transaction)) {
+    assoc.info("detach_timeout: the session is in use again");
+  } else {
+    close(assoc, transaction);
   }
   return 0;
 }

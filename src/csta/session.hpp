@@ -26,6 +26,9 @@ void closeSession(Association& assoc, Transaction& transaction);
 /// Ends the monitors and calls, which would otherwise open the session again behind the client's back.
 int onDetach(Association& assoc, Transaction& transaction, const Element& parameters);
 
+/// Drops the released session, unless a transaction has begun to use it, or a new one, since the detach.
+int onDetachTimeout(Association& assoc, Transaction& transaction, const Element& unused);
+
 /// The transaction is detaching the association, and its timer is the core's.
 bool isDetaching(const Transaction& transaction);
 

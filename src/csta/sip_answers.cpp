@@ -110,7 +110,7 @@ int SIPEmptyResponse(Association& assoc, Transaction& transaction, const Element
   if (answers(response, "BYE")) {
     closeSession(assoc, transaction);
     if (transaction.method == "detach" || transaction.method == "stopMonitor") return result(assoc, transaction, 0);
-    if (isDeviceMonitor(transaction)) {
+    if (isRunningDeviceMonitor(transaction)) {
       handleLoss(assoc, transaction, {.status = Text(kClosedByBye), .timestamp = response.getChildText("timestamp")});
       return result(assoc, transaction, kClosedByBye);
     }

@@ -78,7 +78,8 @@ constexpr auto kHandlers = std::to_array<NamedHandler>({
 }  // namespace
 
 const StackTable& table() {
-  static constexpr StackTable kTable{.operations = kOperations, .handlers = kHandlers, .on_detach = onDetach};
+  static constexpr StackTable kTable{
+      .operations = kOperations, .handlers = kHandlers, .on_detach = onDetach, .on_detach_timeout = onDetachTimeout};
   return kTable;
 }
 

@@ -107,7 +107,9 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
   }
   if (loss.timestamp) monitor.last_disc_time = loss.timestamp;
 
-  if (!loss.from_transport) {
+  if (loss.closed_by_layer) {
+    // Closing once more could drop the session that another monitor has begun to open meanwhile.
+  } else if (!loss.from_transport) {
     closeSession(assoc, transaction);
   } else if (!handledByOtherMonitor(assoc, transaction, loss)) {
     close(assoc, transaction);

@@ -28,8 +28,9 @@ int swapAltServers(const Association& assoc);
 
 struct Loss {
   Text status;
-  Text timestamp;               ///< The same in every report of one loss.
-  bool from_transport = false;  ///< The transport tells everybody else who is concerned, too.
+  Text timestamp;                ///< The same in every report of one loss.
+  bool from_transport = false;   ///< The transport tells everybody else who is concerned, too.
+  bool closed_by_layer = false;  ///< The session is closed already, and everybody concerned is told.
 };
 
 Loss lossFromReport(const Element& report);

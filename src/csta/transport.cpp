@@ -8,6 +8,11 @@ struct Expectations {
   bool events = false;
 };
 
+// On the association.
+struct Use {
+  bool since_reset = false;
+};
+
 // The stack is wired only when the host supplies the transport.
 CstaTransport& transport(const Association& assoc) { return *assoc.engines().sipcsta; }
 
@@ -18,12 +23,14 @@ bool active(const Association& assoc) { return transport(assoc).active(); }
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
   const int code = transport(assoc).submit(transaction, request, carrier);
   transaction.fields<Expectations>().answer = code >= 0;
+  if (code >= 0) assoc.fields<Use>().since_reset = true;
   return code;
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& request) {
   transport(assoc).listen(transaction, request);
   transaction.fields<Expectations>().events = true;
+  assoc.fields<Use>().since_reset = true;
 }
 
 void stoplisten(Association& assoc, Transaction& transaction) {
@@ -47,5 +54,12 @@ bool awaitsAnswer(const Transaction& transaction) {
 }
 
 void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
+
+void resetUse(Association& assoc) { assoc.fields<Use>().since_reset = false; }
+
+bool usedSinceReset(const Association& assoc) {
+  const auto* use = assoc.find<Use>();
+  return use != nullptr && use->since_reset;
+}
 
 }  // namespace pal::sipcsta

@@ -24,4 +24,8 @@ bool awaitsAnswer(const Transaction& transaction);
 /// For an answer that brings neither a result nor another request.
 void noteAnswer(Transaction& transaction);
 
+/// From now on, notes whether any transaction sends or listens through the transport.
+void resetUse(Association& assoc);
+bool usedSinceReset(const Association& assoc);
+
 }  // namespace pal::sipcsta

@@ -239,7 +239,10 @@ TEST_F(CstaCalls, AnAdoptedCallIsFollowedAndNoOther) {
   event("ConnectionClearedEvent", connection("droppedConnection", "7"));
   EXPECT_THAT(takeProgress("a"), ElementsAre("Delivered", "ConnectionCleared"));
 
+  // The call is over, so there is nothing to follow.
   ask("late", "adoptCall", R"("callID":"7")");
+  EXPECT_EQ(resultOf("late"), "0");
+  EXPECT_THAT(live(), Not(Contains("late")));
   establish("8");
   EXPECT_THAT(takeProgress("late"), IsEmpty());
   EXPECT_THAT(takeSent(), IsEmpty());

@@ -140,8 +140,10 @@ TEST_F(CstaMonitor, ARefusedMonitorStartsAgainAndCanStillBeStopped) {
   stop();
   EXPECT_EQ(resultOf("s"), "0");
   answer("m", "RequestSystemStatusResponse");
+  answerBye("m");
   expectQuietEnd();
 
+  setActive("sipcsta");
   monitor();
   answer("m", "CSTAErrorCode", R"("availability":"outOfService")");
   EXPECT_EQ(resultOf("m"), "outOfService");
@@ -159,7 +161,45 @@ TEST_F(CstaMonitor, NoAnswerRevivesACancelledMonitor) {
     EXPECT_EQ(resultOf("s"), "0");
     answer("m", name, R"("status":"481","supportedServices":"")");
     EXPECT_THAT(takeSent(), ElementsAre("INVITE")) << name;
+    // The session that it opened is of no use to anybody.
+    const bool opened = name != std::string_view("SIPErrorResponse");
+    EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(opened ? 1 : 0)) << name;
+    if (opened) answerBye("m");
     expectQuietEnd();
+    EXPECT_THAT(log(), Not(HasSubstr("Not CSTA monitor")));
+  }
+
+  // Unless another monitor has begun to use it meanwhile.
+  begin();
+  monitor();
+  cancel("m");
+  ask("n", "monitorCalls", R"("monitorUri":"202")");
+  answer("m", "RequestSystemStatusResponse");
+  EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
+}
+
+TEST_F(CstaMonitor, AMonitorThatFailedAtFirstSaysSoWhenItRunsAfterAll) {
+  const std::initializer_list<std::pair<std::function<void()>, const char*>> failures = {
+      {[&] {
+         association().removeChild("csta");
+         monitor();
+         answer("m", "RequestSystemStatusResponse");
+         advance(40s);
+       },
+       "RESULT_MISSING"},
+      {[&] {
+         monitor();
+         sipError("m", "403 Forbidden", "INVITE");
+         advance(1h);
+       },
+       "403 Forbidden"},
+  };
+  for (const auto& [failure, expected] : failures) {
+    begin();
+    failure();
+    EXPECT_EQ(resultOf("m"), expected);
+    restoreMonitor();
+    EXPECT_THAT(lastReport("m", "MonitorActive"), Has(R"({"monitorCrossRefID":"x2"})")) << expected;
   }
 }
 

@@ -209,6 +209,42 @@ TEST_F(CstaSession, DetachEndsMonitorsAndCalls) {
   }
 }
 
+TEST_F(CstaSession, TheCloseAfterADetachSparesTheSessionOfALaterMonitor) {
+  for (const bool bye_answered : {true, false}) {
+    begin();
+    startMonitor();
+    call("d", "detach");
+    if (bye_answered) answerBye("d");
+    ask("n", "monitorCalls", R"("monitorUri":"201")");
+    if (bye_answered) answer("n", "RequestSystemStatusResponse");
+    confirmMonitor("n", "x2");
+    const auto closes = callsOf("sipcsta.close").size();
+    advance(5s);
+    EXPECT_EQ(callsOf("sipcsta.close").size(), closes) << bye_answered;
+    EXPECT_THAT(takeProgress("n"), IsEmpty()) << bye_answered;
+  }
+}
+
+TEST_F(CstaSession, AClosingThatARequestCausesIsALossToTheMonitors) {
+  const std::initializer_list<std::function<void()>> closings = {
+      [&] {
+        ask("h", "holdCall", R"("callID":"7")");
+        sipError("h", "500 Oops", "INVITE");
+      },
+      [&] {
+        ask("n", "monitorCalls", R"("monitorUri":"202")");
+        answer("n", "CSTAErrorCode", R"("operation":"invalidDevice")");
+        advance(10s);
+      },
+  };
+  for (const auto& closing : closings) {
+    begin();
+    startMonitor();
+    closing();
+    EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart"));
+  }
+}
+
 TEST_F(CstaSession, HooksTouchOnlyAnOpenSession) {
   ask("b", "prepareBackground");
   ask("n", "checkNetworkChange");

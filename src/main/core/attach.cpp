@@ -120,7 +120,7 @@ void mergeSection(Association& assoc, const Element& requested) {
 
 int detach_timeout(Association& assoc, Transaction& transaction, const Element&) {
   assoc.warn("detach_timeout");
-  if (auto* transport = assoc.engines().sipcsta) transport->close(transaction);
+  if (const auto* csta = stacks(assoc).csta_table) runSlot(csta->on_detach_timeout, assoc, transaction);
   return assoc.cancel(transaction.ID);
 }
 

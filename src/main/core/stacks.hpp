@@ -31,6 +31,7 @@ struct StackTable {
   std::span<const NamedHandler> direct_operations;  ///< Client operations that need no selection.
   std::span<const NamedHandler> handlers;           ///< What the host calls for the engine's answers and events.
   Handler on_detach = nullptr;                      ///< Runs before the stack's engine is released.
+  Handler on_detach_timeout = nullptr;              ///< Runs when the engine's answer to the release is overdue.
 };
 
 /// Wired once, by the Layer. The pointers of an absent stack are null.
