@@ -15,6 +15,7 @@ from pathlib import Path
 from pbx import PASSWORD, USER, Pbx
 
 PATIENCE = 20  # Seconds for what must happen, on a busy machine.
+SLOW_PATIENCE = 120  # For millions of JSON values, which the console of the tests reads slowly.
 
 
 class Console:
@@ -23,13 +24,14 @@ class Console:
         self.printed = []
         self.unclaimed = []
         self.calls = 0
+        self.patience = PATIENCE
 
     def send(self, **line):
         self.process.stdin.write(json.dumps(line).encode() + b"\n")
 
     async def expect(self, *keys, **values):
         """Takes the first printed line that has these keys and these values."""
-        async with asyncio.timeout(PATIENCE):
+        async with asyncio.timeout(self.patience):
             while True:
                 for line in self.unclaimed:
                     if all(key in line for key in keys) and values.items() <= line.items():

@@ -3,7 +3,7 @@
 import json
 
 from aiohttp import WSCloseCode, WSMsgType
-from harness import NetworkTest, auth_cookie
+from harness import SLOW_PATIENCE, NetworkTest, auth_cookie
 from pbx import BASIC, TOKEN, never, raw
 
 EVENTS = {"events": [{"name": "CTI_CALL_DIALOG", "dialogId": "d1", "number": "202", "status": "RINGING"},
@@ -93,3 +93,9 @@ class Channels(NetworkTest):
         pbx.runner.server.connections[-1].transport.write(b"\x81\x7f" + ((64 << 20) + 1).to_bytes(8, "big"))
         lost = await console.expect(id=monitor, progress="MonitorLost")
         self.assertEqual(lost["information"]["status"], "EMSGSIZE: Larger than 64 MiB")
+
+        await console.expect(id=monitor, progress="MonitorActive")
+        console.patience = SLOW_PATIENCE
+        await pbx.channels[-1].send_str('{"events":[' + "0," * 6_000_000 + "0]}")
+        lost = await console.expect(id=monitor, progress="MonitorLost")
+        self.assertEqual(lost["information"]["status"], "EMSGSIZE: Too many JSON values")

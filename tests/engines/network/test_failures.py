@@ -3,7 +3,7 @@
 import gzip
 
 from aiohttp import web
-from harness import NetworkTest
+from harness import SLOW_PATIENCE, NetworkTest
 from pbx import never, raw
 
 OK = b"HTTP/1.1 200 OK\r\n"
@@ -34,6 +34,13 @@ class Failures(NetworkTest):
                 pbx.routes["user/ann/ab"] = raw(reply)
                 self.assertEqual(await console.result("getAddressBookEntries"), result)
         self.assertEqual(elsewhere.requests, [])
+
+    async def test_an_answer_of_too_many_values_is_refused(self):
+        pbx = await self.start_pbx()
+        console = await self.attached(pbx.url)
+        console.patience = SLOW_PATIENCE
+        pbx.routes["user/ann/ab"] = raw(OK + b'\r\n{"resultCode":"SUCCESS","result":[' + b"0," * 6_000_000 + b"0]}")
+        self.assertEqual(await console.result("getAddressBookEntries"), "EMSGSIZE: Too many JSON values")
 
     async def test_a_server_that_is_not_there(self):
         for url, result in [(f"http://127.0.0.1:{self.refusing_port()}/v1", "ECONNREFUSED: Connection refused"),
