@@ -14,6 +14,14 @@ inline constexpr double kLargestHeapMiB = 1024;
 /// Where a measure gives up, so that a line that would take far more cannot exhaust the machine.
 inline constexpr double kHeapCapMiB = 2048;
 
+/// What one run measured.
+struct HeapFigure {
+  double line_mb = 0;
+  double peak_mib = 0;
+  bool refused = false;
+  bool capped = false;  ///< The measure gave up.
+};
+
 class HeapReport {
  public:
   /// Keeps the figure of a run that measured the heap, and leaves the others.
@@ -23,16 +31,9 @@ class HeapReport {
   void print(std::ostream& out) const;
 
  private:
-  struct Figure {
-    double line_mb = 0;
-    double peak_mib = 0;
-    bool refused = false;
-    bool capped = false;  ///< The measure gave up.
-  };
+  const HeapFigure* find(std::string_view family, std::string_view line) const;
 
-  const Figure* find(std::string_view family, std::string_view line) const;
-
-  std::map<std::string, Figure, std::less<>> figures_;
+  std::map<std::string, HeapFigure, std::less<>> figures_;
 };
 
 }  // namespace pal::bench
