@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <new>
 #include <nlohmann/json.hpp>
+#include <string>
 #include <utility>
 
 #include "bench_account.hpp"
@@ -74,9 +75,10 @@ void consoleLine(benchmark::State& state, const HeapLine& input) {
   const auto line = input.text();
   measure(state, line, [&] {
     auto parsed = parseJson(line, "line");
+    const std::string method(parsed.element.getChild("call").textView());
     auto parameters = console::fromNotation(parsed.element.getChild("parameters"), "parameters");
-    account.runtime.call("c1", parsed.element.getChild("call").textView(), parameters);
-    return std::pair(std::move(parsed), std::move(parameters));
+    account.runtime.call("c1", method, std::move(parameters));
+    return parsed;
   });
 }
 
