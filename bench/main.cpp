@@ -1,5 +1,6 @@
-// pal-bench: runs the benchmarks, then sets each beside its yardstick. It takes Google Benchmark's options; with
-// --benchmark_repetitions the fastest run of each counts.
+// pal-bench: runs the benchmarks, then sets each beside its yardstick, and the heap that each long line takes beside
+// that of nlohmann's parser. It takes Google Benchmark's options; with --benchmark_repetitions the fastest run of each
+// counts, and the heap is measured once.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <iostream>
 #include <map>
 #include <string>
+
+#include "heap_report.hpp"
 
 namespace {
 
@@ -33,9 +36,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& run : runs) {
-      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      if (run.run_type != Run::RT_Iteration) continue;
+      const auto name = nameOf(run);
+      heap_.record(name, run);
+      if (run.error_occurred) continue;
       const double seconds = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      const auto name = run.run_name.function_name + (run.run_name.args.empty() ? "" : "/") + run.run_name.args;
       auto& fastest = seconds_.try_emplace(name, seconds).first->second;
       fastest = std::min(fastest, seconds);
     }
@@ -49,10 +54,16 @@ class RatioReporter : public benchmark::ConsoleReporter {
       std::cout << (ratio <= largest_ratio ? "met     " : "MISSED  ") << work << " takes " << ratio << " times "
                 << yardstick << " (at most " << largest_ratio << ")\n";
     }
+    heap_.print(std::cout);
   }
 
  private:
+  static std::string nameOf(const Run& run) {
+    return run.run_name.function_name + (run.run_name.args.empty() ? "" : "/") + run.run_name.args;
+  }
+
   std::map<std::string, double> seconds_;
+  pal::bench::HeapReport heap_;
 };
 
 }  // namespace

@@ -2,21 +2,11 @@
 #include <nlohmann/json.hpp>
 
 #include "bench_account.hpp"
+#include "json_texts.hpp"
 #include "pal/runtime/json.hpp"
 
 namespace pal::bench {
 namespace {
-
-std::string addressBookText(std::int64_t entries) {
-  std::string text = R"({"resultCode":"SUCCESS","result":[)";
-  for (std::int64_t id = 0; id < entries; ++id) {
-    text += concat(id > 0 ? "," : "", R"({"id":)", id, R"(,"bookType":"ENTERPRISE","firstName":"First)", id,
-                   R"(","lastName":"Last)", id, R"(","company":"Example Limited","department":"Sales","email":"person)",
-                   id, R"(@pbx.example","businessPhone":"+4930555)", id, R"(","extension":")", 200 + id % 700,
-                   R"(","siteId":)", 3 + id % 2, R"(,"sitePrefix":"81","modifiedOn":1700000000000})");
-  }
-  return text + "]}";
-}
 
 void ask(Account& account, std::string_view id, std::string_view answer_text) {
   static const auto kParameters = elementOf("parameters", R"({"bookType":"ENTERPRISE"})");

@@ -5,7 +5,7 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_packages=(g++ cmake ninja-build ccache mold nlohmann-json3-dev libcli11-dev
   pkg-config libcurl4-openssl-dev libboost-dev libc-ares-dev libssl-dev ca-certificates)
 test_packages=(libgtest-dev libgmock-dev python3-aiohttp dnsmasq-base openssl)
-bench_packages=(libbenchmark-dev libpugixml-dev libphonenumber-dev)
+bench_packages=(libbenchmark-dev libpugixml-dev libphonenumber-dev time)
 lint_packages=(clang-format-19 clang-tidy-19)
 
 # Installs those of the given Debian packages that are missing. On other systems, bring them yourself.
