@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 
 namespace pal::console {
@@ -16,16 +17,38 @@ Input::~Input() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
-Text Input::nextLine() {
+std::optional<InputLine> Input::nextLine() {
+  bool too_long = false;
   auto end = buffer_.find('\n', taken_);
   while (end == std::string::npos) {
     buffer_.erase(0, std::exchange(taken_, 0));
+    if (buffer_.size() > kLongestLine) {
+      buffer_.clear();
+      too_long = true;
+    }
     const auto searched = buffer_.size();
-    if (!readMore()) return buffer_.empty() || failed_ ? Text() : std::exchange(buffer_, {});
+    if (!readMore()) {
+      if ((buffer_.empty() && !too_long) || failed_) return std::nullopt;
+      end = buffer_.size();
+      break;
+    }
     end = buffer_.find('\n', searched);
   }
-  const auto start = std::exchange(taken_, end + 1);
-  return buffer_.substr(start, end - start);
+  if (too_long || end - taken_ > kLongestLine) {
+    taken_ = std::min(end + 1, buffer_.size());
+    return InputLine{.too_long = true};
+  }
+  return takeLine(end);
+}
+
+// A line that fills most of the buffer takes the buffer over, and only what was read beyond it is copied.
+InputLine Input::takeLine(std::size_t end) {
+  const auto start = std::exchange(taken_, std::min(end + 1, buffer_.size()));
+  if (start > 0 || end < buffer_.size() - end) return {.text = buffer_.substr(start, end - start)};
+  auto rest = buffer_.substr(taken_);
+  buffer_.resize(end);
+  taken_ = 0;
+  return {.text = std::exchange(buffer_, std::move(rest))};
 }
 
 bool Input::readMore() {

@@ -98,7 +98,9 @@ int play(const Arguments& arguments) {
   const auto output = newOutput(arguments, world->clock());
   Session session(*world, *output, sessionOptions(arguments));
   bool all_good = true;
-  while (const auto line = input.nextLine()) all_good &= session.play(*line);
+  while (const auto line = input.nextLine()) {
+    all_good &= line->too_long ? session.refuseTooLong() : session.play(line->text);
+  }
   world->finish();
 
   if (input.failed()) {

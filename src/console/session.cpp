@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "console/delivery.hpp"
+#include "console/input.hpp"
 #include "console/members.hpp"
 #include "console/notation.hpp"
 #include "pal/runtime/json.hpp"
@@ -68,6 +69,11 @@ bool Session::play(std::string_view line) {
   const auto parsed = parseJson(line, "line");
   if (!parsed.element) output_.badLine(line_number_, parsed.error);
   return parsed.element && play(parsed.element);
+}
+
+bool Session::refuseTooLong() {
+  output_.badLine(++line_number_, concat("a line is longer than ", kLongestLine >> 20, " MiB"));
+  return false;
 }
 
 bool Session::play(const Element& parsed_line) {

@@ -24,6 +24,8 @@ class Session {
   /// False for a bad line, which is reported and changes nothing.
   bool play(std::string_view line);
   bool play(const Element& parsed_line);
+  /// Counts a line that was too long to be read, and reports it.
+  bool refuseTooLong();
 
   Runtime& runtime() { return runtime_; }
 

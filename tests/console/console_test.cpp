@@ -1,6 +1,11 @@
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "console/brief_output.hpp"
+#include "console/input.hpp"
 #include "console/json_output.hpp"
 #include "support/layer_test.hpp"
 
@@ -116,6 +121,27 @@ TEST(Console, AScriptedHostResolvesTheNamesItIsGiven) {
     played.emplace_back(R"({"show":"server"})");
     EXPECT_THAT(outputOf(played, {.without = without}).back(), HasSubstr(server)) << server;
   }
+}
+
+TEST(Console, ALineTooLongIsRefusedUnreadAndTheNextIsPlayed) {
+  const auto file = std::filesystem::temp_directory_path() / concat("pal-console-", ::getpid(), ".jsonl");
+  std::ofstream(file) << std::string(console::kLongestLine + 1, ' ') << "\n{\"show\":\"server\"}";
+  console::SimulatedWorld world;
+  console::Input input(file.string(), world);
+  std::stringstream stream;
+  console::JsonOutput output(stream, world.clock());
+  console::Session session(world, output, {});
+
+  const auto first = input.nextLine();
+  ASSERT_TRUE(first && first->too_long);
+  EXPECT_FALSE(session.refuseTooLong());
+  const auto second = input.nextLine();
+  ASSERT_TRUE(second && !second->too_long);
+  EXPECT_TRUE(session.play(second->text));
+  EXPECT_FALSE(input.nextLine());
+  std::filesystem::remove(file);
+  EXPECT_EQ(stream.str(),
+            "{\"error\":\"a line is longer than 128 MiB\",\"line\":1}\n{\"section\":\"server\",\"element\":null}\n");
 }
 
 TEST(Console, TheTimelineHasHeadingsAndNoCredentials) {
