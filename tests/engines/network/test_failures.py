@@ -35,6 +35,15 @@ class Failures(NetworkTest):
                 self.assertEqual(await console.result("getAddressBookEntries"), result)
         self.assertEqual(elsewhere.requests, [])
 
+    async def test_a_trailer_is_no_status_line(self):
+        pbx = await self.start_pbx()
+        console = await self.attached(pbx.url)
+        body = b'{"resultCode":"SUCCESS","result":[{"id":1}]}'
+        pbx.routes["user/ann/ab"] = raw(OK + b"Transfer-Encoding: chunked\r\n\r\n%x\r\n%b\r\n0\r\n" % (len(body), body)
+                                        + b"HTTP/1.1 500: Broken\r\n\r\n")
+        read = await console.call("getAddressBookEntries")
+        self.assertEqual((read["result"], read["answer"]["entry"]), (0, {"id": "1"}))
+
     async def test_a_server_that_is_not_there(self):
         for url, result in [(f"http://127.0.0.1:{self.refusing_port()}/v1", "ECONNREFUSED: Connection refused"),
                             ("file:///etc/v1", "ConnectionError")]:
