@@ -84,6 +84,8 @@ std::optional<Failure> Transfer::failure() const {
     case CURLE_OK: return std::nullopt;
     case CURLE_OPERATION_TIMEDOUT: return timedOut();
     case CURLE_FILESIZE_EXCEEDED: return tooLarge();
+    // libcurl keeps a header line in a buffer of 100 KiB, and reports a longer one as a lack of memory.
+    case CURLE_OUT_OF_MEMORY: return Failure{"EMSGSIZE", "Header line longer than 100 KiB"};
     case CURLE_COULDNT_CONNECT: return connectFailure(easy_);
     case CURLE_COULDNT_RESOLVE_HOST: return Failure{"EHOSTUNREACH", "Unknown host"};
     case CURLE_PEER_FAILED_VERIFICATION: return Failure{"EPROTO", "Certificate refused"};
