@@ -6,6 +6,7 @@ namespace pal::network {
 namespace {
 
 constexpr Duration kUsualKeepAlive = 30s;
+constexpr int kFirstRefusal = 300;
 
 Duration keepAliveOf(const Association& assoc) {
   const auto seconds = parseSaturating(assoc.getChildText("server", "wsKeepAlive")).value_or(0);
@@ -74,7 +75,12 @@ void Channel::onHandshake(const Reply& reply) {
   }
   if (const auto cookies = cookieEntry(reply); cookies.element) entries_.push_back(cookies);
   if (reply.status != WebSocket::kSwitchingProtocols) {
-    end(errorEntry(reply));
+    // A status below 300 would read as no error at all.
+    if (reply.status < kFirstRefusal) {
+      fail({"EPROTO", concat("Status ", reply.status, " and no upgrade")});
+    } else {
+      end(errorEntry(reply));
+    }
     return;
   }
   state_ = State::Open;

@@ -65,6 +65,7 @@ class Channels(NetworkTest):
         for password, handler, result in [
             ({"password": "SECRET-wrong"}, never, "401 Unauthorized"),
             ({}, raw(b"HTTP/1.1 503 Busy\r\n\r\nlater"), "503 Busy"),
+            ({}, raw(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"), "EPROTO: Status 200 and no upgrade"),
             ({}, raw(b""), "ECONNRESET: Connection lost"),
             ({}, never, "ETIMEDOUT: Timed out"),
         ]:
