@@ -7,6 +7,9 @@ namespace {
 
 constexpr Duration kUsualKeepAlive = 30s;
 constexpr int kFirstRefusal = 300;
+// Frames that wait for the server to accept the channel or to read. A server that stops reading loses the channel, as
+// one that breaks it does.
+constexpr std::size_t kLongestQueue = 1024;
 
 Duration keepAliveOf(const Association& assoc) {
   const auto seconds = parseSaturating(assoc.getChildText("server", "wsKeepAlive")).value_or(0);
@@ -21,6 +24,13 @@ Channel::Channel(Context& context, std::string id, Route route)
 }
 
 void Channel::send(Frame frame) {
+  if (ended()) return;
+  if (waiting_.size() + (socket_ ? socket_->queued() : 0) >= kLongestQueue) {
+    const Failure failure{"ENOBUFS", "Too many messages waiting"};
+    warn(failure);
+    end(errorEntry(failure));
+    return;
+  }
   if (state_ == State::Open) {
     socket_->send(std::move(frame));
   } else {
@@ -126,8 +136,12 @@ void Channel::onDeadline() {
   deadline_ = context_.deadlineAfter(context_.options.timeout);
 }
 
-void Channel::fail(const Failure& failure) {
+void Channel::warn(const Failure& failure) const {
   if (wanted_) context_.association().warn("channel of ", id_, " to ", route_.url().authority, ": ", failure.text);
+}
+
+void Channel::fail(const Failure& failure) {
+  warn(failure);
   const bool opening = state_ == State::Connecting || state_ == State::Handshaking;
   if (opening && route_.moveToNextServer()) {
     digest_.reset();

@@ -74,6 +74,15 @@ class Channels(NetworkTest):
                                           wsServerUrl=pbx.channel_url)
             self.assertEqual(await console.result("monitorCalls", stack="REST"), result)
 
+    async def test_messages_that_pile_up_lose_the_channel(self):
+        pbx = await self.start_pbx()
+        pbx.routes["events"] = never
+        console = await self.attached(pbx.url, wsServerUrl=pbx.channel_url)
+        first = console.start("monitorCallQueue", queueId=7)
+        for _ in range(1024):
+            console.start("modifyCallQueueMonitor", queueId=7)
+        self.assertEqual((await console.expect("result", id=first))["result"], "ENOBUFS: Too many messages waiting")
+
     async def test_the_keep_alive_notices_a_silent_server(self):
         pbx = await self.start_pbx()
         console, monitor = await self.monitoring(pbx, "--timeout", 1500, wsKeepAlive=1)
