@@ -76,6 +76,7 @@ Transfer::~Transfer() {
 
 void Transfer::start() {
   if (!code_ && curl_multi_add_handle(transfers_.multi_, easy_) != CURLM_OK) code_ = CURLE_FAILED_INIT;
+  started_ = !code_;
   transfers_.wake();
 }
 
@@ -93,6 +94,9 @@ std::optional<Failure> Transfer::failure() const {
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR: return connectionLost();
+    // Once it runs, libcurl gives this for a trailer line without a colon, which in the head it calls a weird reply.
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+      return Failure{"EPROTO", curl_easy_strerror(started_ ? CURLE_WEIRD_SERVER_REPLY : code)};
     default: return Failure{"EPROTO", curl_easy_strerror(code)};
   }
 }

@@ -40,10 +40,13 @@ class Failures(NetworkTest):
         pbx = await self.start_pbx()
         console = await self.attached(pbx.url)
         body = b'{"resultCode":"SUCCESS","result":[{"id":1}]}'
-        pbx.routes["user/ann/ab"] = raw(OK + b"Transfer-Encoding: chunked\r\n\r\n%x\r\n%b\r\n0\r\n" % (len(body), body)
-                                        + b"HTTP/1.1 500: Broken\r\n\r\n")
-        read = await console.call("getAddressBookEntries")
-        self.assertEqual((read["result"], read["answer"]["entry"]), (0, {"id": "1"}))
+        chunked = OK + b"Transfer-Encoding: chunked\r\n\r\n%x\r\n%b\r\n0\r\n" % (len(body), body)
+        for trailer, result, entry in [(b"HTTP/1.1 500: Broken", 0, {"id": "1"}),
+                                       (b"HTTP/1.1 200 OK", "EPROTO: Weird server reply", None)]:
+            with self.subTest(trailer=trailer):
+                pbx.routes["user/ann/ab"] = raw(chunked + trailer + b"\r\n\r\n")
+                read = await console.call("getAddressBookEntries")
+                self.assertEqual((read["result"], read.get("answer", {}).get("entry")), (result, entry))
 
     async def test_a_server_that_is_not_there(self):
         for url, result in [(f"http://127.0.0.1:{self.refusing_port()}/v1", "ECONNREFUSED: Connection refused"),
