@@ -12,7 +12,7 @@ namespace pal {
 
 /// A request for a path relative to the REST base URL. Its children will be:
 ///
-/// - `arg0`, `arg1`, ...: the header lines, numbered without gaps;
+/// - `arg0`, `arg1`, ...: the header lines, numbered without gaps, among them one Cookie line at most;
 /// - `data`: the JSON body;
 /// - `restServerUrl`: a base URL for this request alone;
 /// - `dataFile` with `dataTag`, on a GET: store that member of the answer's result in that file;

@@ -6,6 +6,10 @@ namespace pal::network {
 namespace {
 
 constexpr Duration kUsualKeepAlive = 30s;
+constexpr int kFirstRefusal = 300;
+// Frames that wait for the server to accept the channel or to read. A server that stops reading loses the channel, as
+// one that breaks it does.
+constexpr std::size_t kLongestQueue = 1024;
 
 Duration keepAliveOf(const Association& assoc) {
   const auto seconds = parseSaturating(assoc.getChildText("server", "wsKeepAlive")).value_or(0);
@@ -20,6 +24,13 @@ Channel::Channel(Context& context, std::string id, Route route)
 }
 
 void Channel::send(Frame frame) {
+  if (ended()) return;
+  if (waiting_.size() + (socket_ ? socket_->queued() : 0) >= kLongestQueue) {
+    const Failure failure{"ENOBUFS", "Too many messages waiting"};
+    warn(failure);
+    end(errorEntry(failure));
+    return;
+  }
   if (state_ == State::Open) {
     socket_->send(std::move(frame));
   } else {
@@ -74,7 +85,12 @@ void Channel::onHandshake(const Reply& reply) {
   }
   if (const auto cookies = cookieEntry(reply); cookies.element) entries_.push_back(cookies);
   if (reply.status != WebSocket::kSwitchingProtocols) {
-    end(errorEntry(reply));
+    // A status below 300 would read as no error at all.
+    if (reply.status < kFirstRefusal) {
+      fail({"EPROTO", concat("Status ", reply.status, " and no upgrade")});
+    } else {
+      end(errorEntry(reply));
+    }
     return;
   }
   state_ = State::Open;
@@ -125,8 +141,12 @@ void Channel::onDeadline() {
   deadline_ = context_.deadlineAfter(context_.options.timeout);
 }
 
-void Channel::fail(const Failure& failure) {
+void Channel::warn(const Failure& failure) const {
   if (wanted_) context_.association().warn("channel of ", id_, " to ", route_.url().authority, ": ", failure.text);
+}
+
+void Channel::fail(const Failure& failure) {
+  warn(failure);
   const bool opening = state_ == State::Connecting || state_ == State::Handshaking;
   if (opening && route_.moveToNextServer()) {
     digest_.reset();

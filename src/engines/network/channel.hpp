@@ -22,7 +22,8 @@ class Channel {
   bool wanted() const { return wanted_; }
   bool ended() const { return state_ == State::Ended; }
 
-  /// Frames wait until the server has accepted the channel.
+  /// Frames wait until the server has accepted the channel, and while it does not read. Too many of them end the
+  /// channel.
   void send(Frame frame);
 
   /// Lets go of the channel, which then takes its leave of the server.
@@ -42,6 +43,7 @@ class Channel {
   bool authorizesAnew(const Reply& refusal);
   void onNews(const WebSocket::News& news);
   void onDeadline();
+  void warn(const Failure& failure) const;
   void fail(const Failure& failure);
   void end(Entry error);
 

@@ -39,6 +39,7 @@ Document readFile(const std::string& name) {
 }
 
 std::optional<Failure> replaceFile(const std::string& name, std::string_view content) {
+  if (content.empty()) return Failure{"EBADMSG", "Empty download"};
   Failure failure{"EIO", "Cannot write the file"};
   std::error_code error;
   const auto older = fs::status(name, error);

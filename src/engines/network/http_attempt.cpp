@@ -1,6 +1,12 @@
 #include "engines/network/http_attempt.hpp"
 
 namespace pal::network {
+namespace {
+
+// libcurl goes on to another reply after an interim one, and after a challenge that it answers without its body.
+bool mayBeFollowed(const Reply& reply) { return reply.status / 100 == 1 || reply.status == kUnauthorized; }
+
+}  // namespace
 
 HttpAttempt::HttpAttempt(Context& context, const Route& route, const std::string& method, const Text& body)
     : changes_(method != "GET"), transfer_(context.transfers, context.options, route.url(), route.checksCertificate()) {
@@ -49,16 +55,19 @@ Outcome HttpAttempt::takeOutcome() {
   return std::move(reply_);
 }
 
-// A challenge or an interim reply may go before the reply that counts.
+// Interim replies and answered challenges go before the reply that counts, and the trailers of a chunked body come
+// after it: only the first line of a reply is its status line.
 void HttpAttempt::takeHeaderLine(std::string_view line) {
-  if (line.starts_with("HTTP/")) {
+  if (awaits_reply_ && line.starts_with("HTTP/")) {
     takeWord(line);
     const auto status = parseNumber(takeWord(line).substr(0, 3));
     reply_ = {.status = static_cast<int>(status.value_or(0)), .reason = std::string(trim(line))};
     received_ = 0;
     head_complete_ = false;
+    awaits_reply_ = false;
   } else if (trim(line).empty()) {
     head_complete_ = true;
+    awaits_reply_ = received_ == 0 && mayBeFollowed(reply_);
   } else if (contains(line, ":")) {
     reply_.headers.push_back(Header::fromLine(line));
   }
@@ -77,6 +86,7 @@ std::size_t HttpAttempt::onHeaderLine(char* data, std::size_t, std::size_t size,
 std::size_t HttpAttempt::onBody(char* data, std::size_t, std::size_t size, void* self) noexcept {
   auto& attempt = *static_cast<HttpAttempt*>(self);
   attempt.received_ += size;
+  attempt.awaits_reply_ = false;
   if (attempt.received_ > kLargestBody) return 0;
   attempt.reply_.body.append(data, size);
   return size;

@@ -32,6 +32,7 @@ class HttpAttempt {
   bool changes_;
   bool connected_ = false;
   bool head_complete_ = false;
+  bool awaits_reply_ = true;  ///< An "HTTP/" line would be the status line of the next reply.
   std::size_t received_ = 0;
   Reply reply_;
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_lines_{nullptr, curl_slist_free_all};

@@ -76,6 +76,7 @@ Transfer::~Transfer() {
 
 void Transfer::start() {
   if (!code_ && curl_multi_add_handle(transfers_.multi_, easy_) != CURLM_OK) code_ = CURLE_FAILED_INIT;
+  started_ = !code_;
   transfers_.wake();
 }
 
@@ -84,6 +85,8 @@ std::optional<Failure> Transfer::failure() const {
     case CURLE_OK: return std::nullopt;
     case CURLE_OPERATION_TIMEDOUT: return timedOut();
     case CURLE_FILESIZE_EXCEEDED: return tooLarge();
+    // libcurl keeps a header line in a buffer of 100 KiB, and reports a longer one as a lack of memory.
+    case CURLE_OUT_OF_MEMORY: return Failure{"EMSGSIZE", "Header line longer than 100 KiB"};
     case CURLE_COULDNT_CONNECT: return connectFailure(easy_);
     case CURLE_COULDNT_RESOLVE_HOST: return Failure{"EHOSTUNREACH", "Unknown host"};
     case CURLE_PEER_FAILED_VERIFICATION: return Failure{"EPROTO", "Certificate refused"};
@@ -91,6 +94,9 @@ std::optional<Failure> Transfer::failure() const {
     case CURLE_PARTIAL_FILE:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR: return connectionLost();
+    // Once it runs, libcurl gives this for a trailer line without a colon, which in the head it calls a weird reply.
+    case CURLE_BAD_FUNCTION_ARGUMENT:
+      return Failure{"EPROTO", curl_easy_strerror(started_ ? CURLE_WEIRD_SERVER_REPLY : code)};
     default: return Failure{"EPROTO", curl_easy_strerror(code)};
   }
 }

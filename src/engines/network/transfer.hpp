@@ -66,6 +66,7 @@ class Transfer {
   Transfers& transfers_;
   CURL* easy_ = curl_easy_init();
   std::optional<CURLcode> code_;
+  bool started_ = false;
 };
 
 }  // namespace pal::network

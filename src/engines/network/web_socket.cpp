@@ -147,6 +147,8 @@ class WebSocket::Implementation {
     has_work_ = true;
   }
 
+  std::size_t queued() const { return outbox_.size(); }
+
   void prepare(Sleep& sleep) const {
     sleep.watches.push_back(stream_.next_layer().watch());
     if (has_work_) sleep.endBy(Duration::zero());
@@ -216,6 +218,7 @@ WebSocket::WebSocket(const Transfer& connection, const Url& url, const std::vect
 WebSocket::~WebSocket() = default;
 
 void WebSocket::send(Frame frame) { self_->send(std::move(frame)); }
+std::size_t WebSocket::queued() const { return self_->queued(); }
 void WebSocket::prepare(Sleep& sleep) const { self_->prepare(sleep); }
 WebSocket::News WebSocket::run() { return self_->run(); }
 

@@ -41,6 +41,8 @@ class WebSocket {
 
   /// After the handshake. Frames go out in order.
   void send(Frame frame);
+  /// The frames that have not gone out whole yet.
+  std::size_t queued() const;
 
   void prepare(Sleep& sleep) const;
   /// Reads and writes what it can without waiting.

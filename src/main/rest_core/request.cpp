@@ -1,6 +1,7 @@
 #include "main/rest_core/request.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -8,6 +9,7 @@ namespace {
 constexpr std::string_view kDefaultApplication = "5e0c7d14-6b2f-4a83-9d51-e7f40b6a2c9d";
 constexpr std::string_view kManagementRoot = "/SIPManagement/";
 constexpr std::string_view kIncompletePath = "incompletePath";
+constexpr std::string_view kCookieName = "Cookie:";
 
 // In the order of Method.
 constexpr auto kMethodNames = std::to_array<std::string_view>({"GET", "PUT", "POST", "DELETE"});
@@ -32,6 +34,54 @@ bool hasDotSegment(std::string_view path) {
 bool isUnsafeCollaborationHeader(std::string_view line) {
   return (line.starts_with("X-Collab") || line.starts_with("Cookie: JSESSIONID=")) &&
          std::ranges::any_of(line, isControl);
+}
+
+bool isCookieLine(std::string_view line) { return equalsIgnoreCase(line.substr(0, kCookieName.size()), kCookieName); }
+
+std::vector<Element> headerChildren(const Element& request) {
+  std::vector<Element> slots;
+  while (auto slot = request.getChild(headerSlot(slots.size()))) slots.push_back(std::move(slot));
+  return slots;
+}
+
+// Each name goes once: the first value stands, which is the one that the request named itself.
+void addCookies(std::vector<std::string>& cookies, std::string_view list) {
+  while (!list.empty()) {
+    const auto cookie = trim(before(list, ";"));
+    list = after(list, ";").value_or("");
+    const auto name = concat(before(cookie, "="), '=');
+    if (!cookie.empty() && std::ranges::none_of(cookies, [&](const auto& kept) { return kept.starts_with(name); })) {
+      cookies.emplace_back(cookie);
+    }
+  }
+}
+
+// HTTP allows a request one Cookie line, and a request may name a cookie of its own besides the stored ones.
+void joinCookieLines(const Element& request) {
+  auto slots = headerChildren(request);
+  const auto is_cookie = [](const Element& slot) { return isCookieLine(slot.textView()); };
+  if (std::ranges::count_if(slots, is_cookie) < 2) return;
+
+  std::vector<std::string> cookies;
+  for (const auto& slot : slots) {
+    if (is_cookie(slot)) addCookies(cookies, slot.textView().substr(kCookieName.size()));
+  }
+  std::string joined(kCookieName);
+  for (const auto& cookie : cookies) joined += concat(joined.size() > kCookieName.size() ? "; " : " ", cookie);
+
+  std::vector<Element> kept;
+  bool first = true;
+  for (const auto& slot : slots) {
+    if (!is_cookie(slot)) {
+      kept.push_back(slot);
+    } else if (std::exchange(first, false)) {
+      slot.setText(joined);
+      kept.push_back(slot);
+    } else {
+      request.removeChild(slot);
+    }
+  }
+  for (std::size_t index = 0; index < kept.size(); ++index) kept[index].setName(headerSlot(index));
 }
 
 TextView reasonToRefuse(const Association& assoc, const Element& request) {
@@ -96,6 +146,7 @@ int submit(Association& assoc, Transaction& transaction, const Element& request)
     assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: ", reason);
     return kNotSent;
   }
+  joinCookieLines(request);
   const int code = assoc.engines().velmor_ostrel->submit(transaction, request);
   if (code >= 0) return code;
   assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: code ", code);

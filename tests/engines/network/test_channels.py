@@ -65,6 +65,7 @@ class Channels(NetworkTest):
         for password, handler, result in [
             ({"password": "SECRET-wrong"}, never, "401 Unauthorized"),
             ({}, raw(b"HTTP/1.1 503 Busy\r\n\r\nlater"), "503 Busy"),
+            ({}, raw(b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\n{}"), "EPROTO: Status 200 and no upgrade"),
             ({}, raw(b""), "ECONNRESET: Connection lost"),
             ({}, never, "ETIMEDOUT: Timed out"),
         ]:
@@ -72,6 +73,15 @@ class Channels(NetworkTest):
             console = await self.attached(pbx.url, "--timeout", 1500, identification=password, restAuthMethod="Digest",
                                           wsServerUrl=pbx.channel_url)
             self.assertEqual(await console.result("monitorCalls", stack="REST"), result)
+
+    async def test_messages_that_pile_up_lose_the_channel(self):
+        pbx = await self.start_pbx()
+        pbx.routes["events"] = never
+        console = await self.attached(pbx.url, wsServerUrl=pbx.channel_url)
+        first = console.start("monitorCallQueue", queueId=7)
+        for _ in range(1024):
+            console.start("modifyCallQueueMonitor", queueId=7)
+        self.assertEqual((await console.expect("result", id=first))["result"], "ENOBUFS: Too many messages waiting")
 
     async def test_the_keep_alive_notices_a_silent_server(self):
         pbx = await self.start_pbx()

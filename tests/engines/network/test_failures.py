@@ -25,6 +25,7 @@ class Failures(NetworkTest):
             (OK + b'\r\n{"resultCode":"PARTIAL","result":[]}', INVALID),
             (OK + b"Content-Length: %d\r\n\r\n" % (LIMIT + 1), TOO_LARGE),
             (OK + b"Content-Encoding: gzip\r\n\r\n" + gzip.compress(b" " * LIMIT + b"{}", 1), TOO_LARGE),
+            (OK + b"X-Padding: " + b"x" * (50 << 20) + b"\r\n\r\n{}", "EMSGSIZE: Header line longer than 100 KiB"),
             (b"HTTP/1.1 302 Found\r\nLocation: %b\r\n\r\n" % elsewhere.url.encode(), "302 Found"),
             (b"HTTP/1.1 403 Forbidden\r\nReason: ACCOUNT_LOCKED\r\n\r\n", "ACCOUNT_LOCKED"),
             (b'HTTP/1.1 400 Bad\r\n\r\n{"resultCode":"INVALID","hint":"no such book"}', "INVALID - no such book"),
@@ -41,6 +42,18 @@ class Failures(NetworkTest):
         console.patience = SLOW_PATIENCE
         pbx.routes["user/ann/ab"] = raw(OK + b'\r\n{"resultCode":"SUCCESS","result":[' + b"0," * 6_000_000 + b"0]}")
         self.assertEqual(await console.result("getAddressBookEntries"), "EMSGSIZE: Too many JSON values")
+
+    async def test_a_trailer_is_no_status_line(self):
+        pbx = await self.start_pbx()
+        console = await self.attached(pbx.url)
+        body = b'{"resultCode":"SUCCESS","result":[{"id":1}]}'
+        chunked = OK + b"Transfer-Encoding: chunked\r\n\r\n%x\r\n%b\r\n0\r\n" % (len(body), body)
+        for trailer, result, entry in [(b"HTTP/1.1 500: Broken", 0, {"id": "1"}),
+                                       (b"HTTP/1.1 200 OK", "EPROTO: Weird server reply", None)]:
+            with self.subTest(trailer=trailer):
+                pbx.routes["user/ann/ab"] = raw(chunked + trailer + b"\r\n\r\n")
+                read = await console.call("getAddressBookEntries")
+                self.assertEqual((read["result"], read.get("answer", {}).get("entry")), (result, entry))
 
     async def test_a_server_that_is_not_there(self):
         for url, result in [(f"http://127.0.0.1:{self.refusing_port()}/v1", "ECONNREFUSED: Connection refused"),

@@ -116,13 +116,14 @@ class Bodies(NetworkTest):
     async def test_a_download_appears_whole_or_not_at_all(self):
         self.pbx.routes["ums/1"] = {"id": 1, "data": base64.b64encode(DOCUMENT).decode()}
         self.pbx.routes["ums/2"] = {"id": 2, "data": "AAAA*"}
+        self.pbx.routes["ums/4"] = {"id": 4, "data": ""}
         inbox = self.folder / "inbox"
         inbox.mkdir()
         file = inbox / "message.wav"
         file.write_bytes(b"older")
 
         for id, name, result in [(2, file, "EBADMSG: Invalid answer"), (3, file, "404 Not Found"),
-                                 (1, inbox, "EIO: Cannot write the file")]:
+                                 (4, file, "EBADMSG: Empty download"), (1, inbox, "EIO: Cannot write the file")]:
             self.assertEqual(await self.console.result("readUmsMessage", id=id, outputFile=str(name)), result)
         self.assertEqual(file.read_bytes(), b"older")
 

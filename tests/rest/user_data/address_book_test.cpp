@@ -77,5 +77,17 @@ TEST_F(AddressBookTest, SearchesTheCloudThroughTheOpenInterface) {
        "firstName":"a"},{"source":"s","type":"SIXTH","bookType":"SIXTH"}]})"));
 }
 
+TEST_F(AddressBookTest, TheOpenInterfaceGetsOneCookieLine) {
+  giveAuthCookie();
+  section("identification").getChild("restCookies").appendChild(elementOf(R"({"token":"SECRET-web"})", "JSESSIONID"));
+  call("s", "getAddressBookEntries", R"({"bookType":"MS365"})");
+  EXPECT_EQ(lastRequest().line, "GET contacts");
+  using testing::StartsWith;
+  EXPECT_THAT(lastRequest().headers,
+              ElementsAre(StartsWith("X-Ostrel-Application:"), StartsWith("X-Ostrel-CLI-REQUEST:"),
+                          "Cookie: JSESSIONID=SECRET-web; X-Ostrel-AuthToken=SECRET-cookie",
+                          StartsWith("Authorization: Retain "), "X-Ostrel-AuthToken: SECRET-cookie"));
+}
+
 }  // namespace
 }  // namespace pal::test
