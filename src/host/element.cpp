@@ -13,13 +13,6 @@ namespace pal {
 // One allocation holds a node and, behind it, the text and name that it was made with. It is kept small, because the
 // time that a long list takes is mostly that of fetching it from memory. A parent owns one reference to each child.
 struct Element::Node {
-  // What few nodes need.
-  struct Extras {
-    Text name;
-    Text text;
-    std::vector<Attribute> attributes;
-  };
-
   // The name of many siblings, held once: the items of a list all carry one, and it may be long.
   class SharedName {
    public:
@@ -51,11 +44,22 @@ struct Element::Node {
     std::uint32_t size_;
   };
 
+  // What few nodes need.
+  struct Extras {
+    Text name;
+    Text text;
+    std::vector<Attribute> attributes;
+    SharedName* shared_name = nullptr;  // The node's, until it is renamed.
+  };
+
   // The link to a child, as a singly linked list needs it for a removal.
   struct Place {
     Node* previous = nullptr;
     Node* child = nullptr;
   };
+
+  // What `out` points to.
+  enum class Out : std::uint8_t { Nothing, SharedName, Extras };
 
   // A shorter name costs less behind its node than a pointer to a shared one.
   static constexpr std::size_t kShortestSharedName = sizeof(SharedName*) + 1;
@@ -65,23 +69,19 @@ struct Element::Node {
     return static_cast<std::uint32_t>(text.size());
   }
 
-  static Node* allocate(std::string_view text, std::size_t name_space, Node&& fields) {
-    auto* const node = new (::operator new(sizeof(Node) + text.size() + name_space)) Node(std::move(fields));
+  static Node* allocate(std::string_view text, std::string_view name, Node&& fields) {
+    auto* const node = new (::operator new(sizeof(Node) + text.size() + name.size())) Node(std::move(fields));
     text.copy(node->behind(), text.size());
+    name.copy(node->behind() + text.size(), name.size());
     return node;
   }
 
   static Node* create(std::string_view name, std::string_view text, JsonKind kind) {
-    auto* const node =
-        allocate(text, name.size(), Node{.text_size = sizeOf(text), .name_size = sizeOf(name), .kind = kind});
-    name.copy(node->nameArea(), name.size());
-    return node;
+    return allocate(text, name, Node{.text_size = sizeOf(text), .name_size = sizeOf(name), .kind = kind});
   }
 
   static Node* create(SharedName* name, std::string_view text, JsonKind kind) {
-    auto* const node = allocate(text, sizeof(name), Node{.text_size = sizeOf(text), .kind = kind, .shared = true});
-    std::memcpy(node->nameArea(), &name, sizeof(name));
-    return node;
+    return allocate(text, {}, Node{.out = name, .text_size = sizeOf(text), .kind = kind, .out_kind = Out::SharedName});
   }
 
   // A new node to follow `previous`, which shares its name when the two are the same.
@@ -94,61 +94,82 @@ struct Element::Node {
   }
 
   static void destroy(Node* node) noexcept {
-    for (Node* child = node->first; child != nullptr;) {
-      Node* const following = child->next;
+    for (Node* child = node->first(); child != nullptr;) {
+      Node* const following = node->after(child);
       child->parent = child->next = nullptr;
       release(child);
       child = following;
     }
-    if (auto* const shared = node->sharedName()) shared->release();
+    node->dropOut();
     node->~Node();
     ::operator delete(node);
   }
 
   char* behind() { return reinterpret_cast<char*>(this + 1); }
   const char* behind() const { return reinterpret_cast<const char*>(this + 1); }
-  char* nameArea() { return behind() + text_size; }
-  const char* nameArea() const { return behind() + text_size; }
+
+  Extras* extras() const { return out_kind == Out::Extras ? static_cast<Extras*>(out) : nullptr; }
 
   // Null while the name is this node's own.
   SharedName* sharedName() const {
-    if (!shared) return nullptr;
-    SharedName* name = nullptr;
-    std::memcpy(&name, nameArea(), sizeof(name));
-    return name;
+    if (out_kind == Out::SharedName) return static_cast<SharedName*>(out);
+    const auto* const more = extras();
+    return more != nullptr ? more->shared_name : nullptr;
   }
 
-  std::string_view text() const {
-    return extras && extras->text ? std::string_view(*extras->text) : std::string_view(behind(), text_size);
-  }
-  std::string_view name() const {
-    if (extras && extras->name) return *extras->name;
-    return shared ? sharedName()->view() : std::string_view(nameArea(), name_size);
-  }
-
-  void rename(std::string_view new_name) {
-    if (auto* const old_name = sharedName()) {
-      // The pointer's room behind the node takes a short name.
-      old_name->release();
-      shared = false;
-      name_size = sizeof(old_name);
-    }
-    if (extras || new_name.size() > name_size) {
-      ensureExtras().name = std::string(new_name);
-    } else {
-      name_size = sizeOf(new_name);
-      std::char_traits<char>::move(nameArea(), new_name.data(), name_size);
-    }
+  void dropOut() noexcept {
+    if (auto* const shared = sharedName()) shared->release();
+    delete extras();
+    out = nullptr;
+    out_kind = Out::Nothing;
   }
 
   Extras& ensureExtras() {
-    if (!extras) extras = std::make_unique<Extras>();
-    return *extras;
+    if (auto* const more = extras()) return *more;
+    auto* const more = new Extras{.shared_name = sharedName()};
+    out = more;
+    out_kind = Out::Extras;
+    return *more;
   }
 
+  std::string_view text() const {
+    const auto* const more = extras();
+    return more != nullptr && more->text ? std::string_view(*more->text) : std::string_view(behind(), text_size);
+  }
+
+  std::string_view name() const {
+    const auto* const more = extras();
+    if (more != nullptr && more->name) return *more->name;
+    if (const auto* const shared = sharedName()) return shared->view();
+    return {behind() + text_size, name_size};
+  }
+
+  void rename(std::string_view new_name) {
+    if (auto* const shared = sharedName()) {
+      shared->release();
+      if (auto* const more = extras()) {
+        more->shared_name = nullptr;
+      } else {
+        out = nullptr;
+        out_kind = Out::Nothing;
+      }
+      // The name has had no room of its own behind the node.
+      ensureExtras().name = std::string(new_name);
+    } else if (extras() != nullptr || new_name.size() > name_size) {
+      ensureExtras().name = std::string(new_name);
+    } else {
+      name_size = sizeOf(new_name);
+      std::char_traits<char>::move(behind() + text_size, new_name.data(), name_size);
+    }
+  }
+
+  // The children form a ring, in which the last one leads to the first.
+  Node* first() const { return last != nullptr ? last->next : nullptr; }
+  Node* after(const Node* child) const { return child != last ? child->next : nullptr; }
+
   Place find(const auto& matches) const {
-    Place place{.child = first};
-    while (place.child != nullptr && !matches(*place.child)) place = {place.child, place.child->next};
+    Place place{.child = first()};
+    while (place.child != nullptr && !matches(*place.child)) place = {place.child, after(place.child)};
     return place;
   }
 
@@ -156,12 +177,17 @@ struct Element::Node {
     return find([wanted](const Node& child) { return child.name() == wanted; });
   }
 
+  // Null for `previous` puts the child first.
   void insertAfter(Node* previous, Node* child) {
-    Node*& link = previous != nullptr ? previous->next : first;
     retain(child);
     child->parent = this;
-    child->next = std::exchange(link, child);
-    if (last == previous) last = child;
+    if (last == nullptr) {
+      child->next = last = child;
+      return;
+    }
+    Node* const before = previous != nullptr ? previous : last;
+    child->next = std::exchange(before->next, child);
+    if (previous == last) last = child;
   }
 
   // Appends a new child, which the tree alone holds.
@@ -173,11 +199,17 @@ struct Element::Node {
   }
 
   Element take(Place place) {
-    if (place.child == nullptr) return {};
-    (place.previous != nullptr ? place.previous->next : first) = place.child->next;
-    if (last == place.child) last = place.previous;
-    place.child->parent = place.child->next = nullptr;
-    return adopt(place.child);
+    Node* const child = place.child;
+    if (child == nullptr) return {};
+    if (child->next == child) {
+      last = nullptr;
+    } else {
+      Node* const before = place.previous != nullptr ? place.previous : last;
+      before->next = child->next;
+      if (last == child) last = before;
+    }
+    child->parent = child->next = nullptr;
+    return adopt(child);
   }
 
   const Node* root() const { return parent != nullptr ? parent->root() : this; }
@@ -188,13 +220,17 @@ struct Element::Node {
 
   // The copy of a child shares its name, and so do the copies of siblings that are named alike.
   Node* copyAfter(const Node* previous) const {
-    if (auto* const shared_name = sharedName()) return create(shared_name->retain(), text(), kind);
+    const auto* const more = extras();
+    auto* const shared_name = more != nullptr && more->name ? nullptr : sharedName();
+    if (shared_name != nullptr) return create(shared_name->retain(), text(), kind);
     return createAfter(previous, name(), text(), kind);
   }
 
   void copyContentsInto(Node& copy) const {
-    if (extras && !extras->attributes.empty()) copy.ensureExtras().attributes = extras->attributes;
-    for (const Node* child = first; child != nullptr; child = child->next) {
+    if (const auto* const more = extras(); more != nullptr && !more->attributes.empty()) {
+      copy.ensureExtras().attributes = more->attributes;
+    }
+    for (const Node* child = first(); child != nullptr; child = after(child)) {
       auto* const child_copy = child->copyAfter(copy.last);
       copy.insertAfter(copy.last, child_copy);
       --child_copy->references;
@@ -208,16 +244,15 @@ struct Element::Node {
     return copy;
   }
 
-  Node* next = nullptr;
+  Node* next = nullptr;  // The next in the parent's ring of children.
   Node* parent = nullptr;
-  Node* first = nullptr;
-  Node* last = nullptr;
-  std::unique_ptr<Extras> extras = nullptr;
+  Node* last = nullptr;  // The last child.
+  void* out = nullptr;   // A SharedName or the Extras, as `out_kind` says.
   std::uint32_t references = 1;
   std::uint32_t text_size = 0;
-  std::uint32_t name_size = 0;
+  std::uint32_t name_size = 0;  // Of the name behind the text, where it is the node's own.
   JsonKind kind = JsonKind::Plain;
-  bool shared = false;  // Behind the text lies a pointer to a SharedName, not the name itself.
+  Out out_kind = Out::Nothing;
 };
 
 Element::Element(std::string_view name, std::string_view text, JsonKind kind) : node_(Node::create(name, text, kind)) {}
@@ -252,8 +287,9 @@ Text Element::getText() const { return node_ != nullptr ? Text(node_->text()) : 
 JsonKind Element::jsonKind() const { return node_ != nullptr ? node_->kind : JsonKind::Plain; }
 
 std::span<const Attribute> Element::attributes() const {
-  if (node_ == nullptr || !node_->extras) return {};
-  return node_->extras->attributes;
+  const auto* const extras = node_ != nullptr ? node_->extras() : nullptr;
+  if (extras == nullptr) return {};
+  return extras->attributes;
 }
 
 Text Element::getAttr(std::string_view name) const {
@@ -292,9 +328,12 @@ bool Element::hasAnyChild(std::span<const std::string_view> names) const {
   return std::ranges::any_of(names, [this](std::string_view name) { return hasChild(name); });
 }
 
-bool Element::hasChildren() const { return node_ != nullptr && node_->first != nullptr; }
-Element Element::getFirstChild() const { return Element(node_ != nullptr ? node_->first : nullptr); }
-Element Element::getNextChild() const { return Element(node_ != nullptr ? node_->next : nullptr); }
+bool Element::hasChildren() const { return node_ != nullptr && node_->last != nullptr; }
+Element Element::getFirstChild() const { return Element(node_ != nullptr ? node_->first() : nullptr); }
+
+Element Element::getNextChild() const {
+  return Element(node_ != nullptr && node_->parent != nullptr ? node_->parent->after(node_) : nullptr);
+}
 Element::Children Element::children() const { return {*this, std::nullopt}; }
 Element::Children Element::children(std::string_view name) const { return {*this, Text(name)}; }
 
@@ -359,13 +398,13 @@ Element Element::cloneElement(std::string_view name) const { return node_ != nul
 Element Element::unshared() && { return node_ != nullptr && node_->isShared() ? cloneElement() : std::move(*this); }
 
 Element::Children::Iterator::Iterator(const Children& range) : range_(&range) {
-  if (range.parent_) moveTo(range.parent_.node_->first);
+  if (range.parent_) moveTo(range.parent_.node_->first());
 }
 
 Element::Children::Iterator& Element::Children::Iterator::operator++() {
   const auto inTree = [this](const Element& child) { return child && child.node_->parent == range_->parent_.node_; };
   if (inTree(current_)) {
-    moveTo(current_.node_->next);
+    moveTo(range_->parent_.node_->after(current_.node_));
   } else {
     moveTo(inTree(following_) ? following_.node_ : nullptr);
   }
@@ -374,7 +413,8 @@ Element::Children::Iterator& Element::Children::Iterator::operator++() {
 
 void Element::Children::Iterator::moveTo(Node* candidate) {
   const auto& name = range_->name_;
-  while (candidate != nullptr && name && candidate->name() != *name) candidate = candidate->next;
+  while (candidate != nullptr && name && candidate->name() != *name)
+    candidate = range_->parent_.node_->after(candidate);
   current_ = Element(candidate);
   following_ = current_.getNextChild();
 }

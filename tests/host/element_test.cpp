@@ -89,5 +89,48 @@ TEST(Element, SiblingsNamedAlikeShareTheNameAndStayApart) {
   EXPECT_EQ(writeJson(copy), R"(["1","2","3",4])");
 }
 
+// Appends, replacements and removals at every place, against a plain list of the names and texts.
+TEST(Element, KeepsItsChildrenInOrderThroughAnyChanges) {
+  const auto tree = newElement("tree");
+  std::vector<std::pair<std::string, std::string>> model;
+  std::uint32_t seed = 7;
+  const auto next = [&seed](std::uint32_t range) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % range;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const auto name = concat(next(2) == 0 ? "n" : std::string(20, 'x'), next(4));
+    const auto text = concat(step);
+    const auto same = std::ranges::find(model, name, &std::pair<std::string, std::string>::first);
+    switch (next(4)) {
+      case 0:
+      case 1:
+        tree.appendText(name, text);
+        model.emplace_back(name, text);
+        break;
+      case 2:
+        tree.replaceText(name, text);
+        if (same != model.end()) {
+          same->second = text;
+        } else {
+          model.emplace_back(name, text);
+        }
+        break;
+      default:
+        tree.removeChild(name);
+        if (same != model.end()) model.erase(same);
+    }
+    ASSERT_EQ(tree.hasChildren(), !model.empty());
+  }
+  std::vector<std::pair<std::string, std::string>> children;
+  for (auto child = tree.getFirstChild(); child; child = child.getNextChild()) {
+    children.emplace_back(child.getName(), child.textView());
+  }
+  EXPECT_EQ(children, model);
+  const auto copy = tree.cloneElement();
+  tree.removeChild(tree.getFirstChild());
+  EXPECT_EQ(copy.getFirstChild().getName(), model.front().first);
+}
+
 }  // namespace
 }  // namespace pal::test

@@ -11,7 +11,7 @@ namespace pal {
 
 inline constexpr std::size_t kDeepestJsonNesting = 100;
 
-/// A value costs some 80 bytes as an element, and a text may hold one in every two bytes, so one document must be
+/// A value costs 64 bytes or more as an element, and a text may hold one in every two bytes, so one document must be
 /// bounded by its values as well as by its bytes. Six million hold a 300,000-entry address book with room to spare,
 /// and keep a document and a copy of it under a gigabyte.
 inline constexpr std::size_t kMostJsonValues = 6'000'000;
