@@ -137,7 +137,9 @@ struct Element::Node {
     return more != nullptr && more->text ? std::string_view(*more->text) : std::string_view(behind(), text_size);
   }
 
+  // Most nodes hold their own name, and look-ups compare names all the time.
   std::string_view name() const {
+    if (out_kind == Out::Nothing) return {behind() + text_size, name_size};
     const auto* const more = extras();
     if (more != nullptr && more->name) return *more->name;
     if (const auto* const shared = sharedName()) return shared->view();
