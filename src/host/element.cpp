@@ -220,12 +220,12 @@ struct Element::Node {
     return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
   }
 
-  // The copy of a child shares its name, and so do the copies of siblings that are named alike.
-  Node* copyAfter(const Node* previous) const {
+  // A copy shares the names that the original shares, and so costs what the original costs.
+  Node* copy() const {
     const auto* const more = extras();
     auto* const shared_name = more != nullptr && more->name ? nullptr : sharedName();
     if (shared_name != nullptr) return create(shared_name->retain(), text(), kind);
-    return createAfter(previous, name(), text(), kind);
+    return create(name(), text(), kind);
   }
 
   void copyContentsInto(Node& copy) const {
@@ -233,7 +233,7 @@ struct Element::Node {
       copy.ensureExtras().attributes = more->attributes;
     }
     for (const Node* child = first(); child != nullptr; child = after(child)) {
-      auto* const child_copy = child->copyAfter(copy.last);
+      auto* const child_copy = child->copy();
       copy.insertAfter(copy.last, child_copy);
       --child_copy->references;
       child->copyContentsInto(*child_copy);
