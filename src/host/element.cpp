@@ -69,8 +69,8 @@ struct Element::Node {
     return static_cast<std::uint32_t>(text.size());
   }
 
-  static Node* allocate(std::string_view text, std::string_view name, Node&& fields) {
-    auto* const node = new (::operator new(sizeof(Node) + text.size() + name.size())) Node(std::move(fields));
+  static Node* allocate(std::string_view text, std::string_view name, const Node& fields) {
+    auto* const node = new (::operator new(sizeof(Node) + text.size() + name.size())) Node(fields);
     text.copy(node->behind(), text.size());
     name.copy(node->behind() + text.size(), name.size());
     return node;
