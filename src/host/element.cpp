@@ -169,9 +169,14 @@ struct Element::Node {
   Node* first() const { return last != nullptr ? last->next : nullptr; }
   Node* after(const Node* child) const { return child != last ? child->next : nullptr; }
 
+  // Absent as the child when none matches, with the last child as the one before.
   Place find(const auto& matches) const {
     Place place{.child = first()};
-    while (place.child != nullptr && !matches(*place.child)) place = {place.child, after(place.child)};
+    if (place.child == nullptr) return place;
+    while (!matches(*place.child)) {
+      if (place.child == last) return {.previous = last};
+      place = {place.child, place.child->next};
+    }
     return place;
   }
 
