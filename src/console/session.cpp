@@ -66,9 +66,9 @@ bool Session::play(std::string_view line) {
   if (line.starts_with('#')) output_.comment(line);
   if (line.empty() || line.starts_with('#')) return true;
 
-  const auto parsed = parseJson(line, "line");
+  auto parsed = parseJson(line, "line");
   if (!parsed.element) output_.badLine(line_number_, parsed.error);
-  return parsed.element && play(parsed.element);
+  return parsed.element && play(std::move(parsed.element));
 }
 
 bool Session::refuseTooLong() {
@@ -76,9 +76,9 @@ bool Session::refuseTooLong() {
   return false;
 }
 
-bool Session::play(const Element& parsed_line) {
+bool Session::play(Element parsed_line) {
   try {
-    playCommand(parsed_line);
+    playCommand(std::move(parsed_line).unshared());
     return true;
   } catch (const BadLine& bad) {
     output_.badLine(line_number_, bad.what());

@@ -23,7 +23,8 @@ class Session {
 
   /// False for a bad line, which is reported and changes nothing.
   bool play(std::string_view line);
-  bool play(const Element& parsed_line);
+  /// Reads the line by taking its members out, so a line that another handle still reaches is played from a copy.
+  bool play(Element parsed_line);
   /// Counts a line that was too long to be read, and reports it.
   bool refuseTooLong();
 

@@ -30,6 +30,21 @@ class Soundness : public testing::TestWithParam<std::string> {
   std::map<std::string, std::string> faults_;
 };
 
+// The tamperings below replay one flow many times, so a replay must leave the flow as it found it.
+TEST_P(Soundness, EachReplayPlaysTheWholeFlow) {
+  const auto primitives = [](const Outcome& outcome) {
+    std::vector<std::vector<std::string>> lines;
+    for (const auto& calls : outcome.calls) {
+      auto& line = lines.emplace_back();
+      for (const auto& call : calls) line.push_back(concat(call.engine, '.', call.primitive));
+    }
+    return lines;
+  };
+  const auto first = primitives(replay(flow));
+  EXPECT_EQ(primitives(replay(flow)), first);
+  EXPECT_EQ(primitives(replay(std::vector(flow))), first);
+}
+
 TEST_P(Soundness, EachEngineCallFailsInTurn) {
   const auto calls = replay(flow).calls;
   for (std::size_t position = 0; position < flow.size(); ++position) {
