@@ -148,6 +148,8 @@ struct Element::Node {
 
   void rename(std::string_view new_name) {
     if (auto* const shared = sharedName()) {
+      // The new name may be a view of the shared one, which the release can free.
+      std::string own_name(new_name);
       shared->release();
       if (auto* const more = extras()) {
         more->shared_name = nullptr;
@@ -156,7 +158,7 @@ struct Element::Node {
         out_kind = Out::Nothing;
       }
       // The name has had no room of its own behind the node.
-      ensureExtras().name = std::string(new_name);
+      ensureExtras().name = std::move(own_name);
     } else if (extras() != nullptr || new_name.size() > name_size) {
       ensureExtras().name = std::string(new_name);
     } else {
@@ -225,11 +227,24 @@ struct Element::Node {
     return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
   }
 
-  // A copy shares the names that the original shares, and so costs what the original costs.
-  Node* copy() const {
+  // The siblings of a copy that share a name share one of the copy's own, never the original's: the reference count of
+  // a shared name is not atomic, and the copy may go to another thread.
+  struct CopiedName {
+    const SharedName* original = nullptr;
+    SharedName* copy = nullptr;
+
+    SharedName* of(const SharedName& shared) {
+      if (&shared == original) return copy->retain();
+      original = &shared;
+      return copy = SharedName::create(shared.view());
+    }
+  };
+
+  // A copy shares its siblings' names where the original does, and so costs what the original costs.
+  Node* copy(CopiedName& copied_name) const {
     const auto* const more = extras();
-    auto* const shared_name = more != nullptr && more->name ? nullptr : sharedName();
-    if (shared_name != nullptr) return create(shared_name->retain(), text(), kind);
+    const auto* const shared_name = more != nullptr && more->name ? nullptr : sharedName();
+    if (shared_name != nullptr) return create(copied_name.of(*shared_name), text(), kind);
     return create(name(), text(), kind);
   }
 
@@ -237,8 +252,9 @@ struct Element::Node {
     if (const auto* const more = extras(); more != nullptr && !more->attributes.empty()) {
       copy.ensureExtras().attributes = more->attributes;
     }
+    CopiedName copied_name;
     for (const Node* child = first(); child != nullptr; child = after(child)) {
-      auto* const child_copy = child->copy();
+      auto* const child_copy = child->copy(copied_name);
       copy.insertAfter(copy.last, child_copy);
       --child_copy->references;
       child->copyContentsInto(*child_copy);
@@ -370,8 +386,9 @@ Element Element::appendText(std::string_view name, TextView text) const {
 Element Element::replaceText(std::string_view name, TextView text) const {
   if (!text || !writable()) return {};
   const auto place = node_->findNamed(name);
-  node_->take(place);
+  // Made before the old child goes, since the name or the text may be a view of it.
   auto* const child = Node::createAfter(place.previous, name, *text, JsonKind::Plain);
+  node_->take(place);
   node_->insertAfter(place.previous, child);
   return Element::adopt(child);
 }

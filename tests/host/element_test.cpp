@@ -1,3 +1,6 @@
+#include <set>
+#include <thread>
+
 #include "pal/runtime/json.hpp"
 #include "support/layer_test.hpp"
 
@@ -78,7 +81,9 @@ TEST(Element, SiblingsNamedAlikeShareTheNameAndStayApart) {
   const auto copy = list.cloneElement();
   const auto second = list.getFirstChild().getNextChild();
   EXPECT_EQ(second.getName().data(), second.getNextChild().getNextChild().getName().data());
-  EXPECT_EQ(copy.getFirstChild().getNextChild().getName().data(), second.getName().data());
+  const auto copied_second = copy.getFirstChild().getNextChild();
+  EXPECT_EQ(copied_second.getName().data(), copied_second.getNextChild().getName().data());
+  EXPECT_NE(copied_second.getName().data(), second.getName().data());
 
   second.setName("short");
   second.getNextChild().setName(std::string(50, 'm'));
@@ -87,6 +92,83 @@ TEST(Element, SiblingsNamedAlikeShareTheNameAndStayApart) {
   EXPECT_THAT(childNames(list), ElementsAre("short", std::string(50, 'm'), name));
   EXPECT_EQ(list.getChild(name).jsonKind(), JsonKind::Number);
   EXPECT_EQ(writeJson(copy), R"(["1","2","3",4])");
+}
+
+// The copy may go to another thread, and the count of a shared name is not atomic.
+TEST(Element, ACopySharesNoStorageWithItsOriginal) {
+  constexpr std::string_view kTree = R"({"a_long_item_name":[{"@attribute":"value","#text":"1"},"2","3"],"b":"4"})";
+  auto original = elementOf(kTree);
+  auto copy = original.cloneElement();
+  const auto storage = [](const Element& tree) {
+    std::set<const char*> places;
+    const auto collect = [&places](const auto& self, const Element& element) -> void {
+      places.insert(element.getName().data());
+      places.insert(element.textView().data());
+      for (const auto& attribute : element.attributes()) places.insert(attribute.value.data());
+      for (const auto& child : element.children()) self(self, child);
+    };
+    collect(collect, tree);
+    return places;
+  };
+  const auto original_places = storage(original);
+  for (const auto* place : storage(copy)) EXPECT_FALSE(original_places.contains(place));
+  const auto second = copy.getFirstChild().getNextChild();
+  EXPECT_EQ(second.getName().data(), second.getNextChild().getName().data());
+  EXPECT_THAT(copy, Is(kTree));
+
+  // Each is let go of on a thread of its own.
+  std::thread one([taken = std::move(original)] {});
+  std::thread other([taken = std::move(copy)] {});
+  one.join();
+  other.join();
+}
+
+// As std::string::assign does, each mutation copies its argument before it lets go of what the argument points into.
+constexpr std::string_view kName = "a_name_long_enough_to_share";
+
+TEST(Element, EveryMutationMayBeHandedAViewOfWhatItReplaces) {
+  struct Case {
+    std::string_view what;
+    void (*change)(const Element& list);
+    std::string_view notation;
+  };
+  const auto cases = std::to_array<Case>({
+      {"a text replaced by its own",
+       [](const Element& list) { list.replaceText(kName, list.getChild(kName).textView()); },
+       R"({"a_name_long_enough_to_share":["1","2"]})"},
+      {"a child replaced under its own name",
+       [](const Element& list) {
+         const auto first = list.getChild(kName);
+         list.replaceText(first.getName(), first.getNextChild().textView());
+       },
+       R"({"a_name_long_enough_to_share":["2","2"]})"},
+      {"the last holders of a shared name renamed to a part of it",
+       [](const Element& list) {
+         for (const auto& child : list.children()) child.setName(child.getName().substr(0, 6));
+       },
+       R"({"a_name":["1","2"]})"},
+      {"a text set to a part of itself",
+       [](const Element& list) {
+         const auto child = list.getChild(kName);
+         child.setText("longer text");
+         child.setText(child.textView().substr(7));
+       },
+       R"({"a_name_long_enough_to_share":["text","2"]})"},
+      {"an attribute set to a part of itself",
+       [](const Element& list) {
+         const auto child = list.getChild(kName).getNextChild();
+         child.setAttr("a", "some value");
+         child.setAttr("a", child.getAttr("a")->substr(5));
+       },
+       R"({"a_name_long_enough_to_share":["1",{"@a":"value","#text":"2"}]})"},
+  });
+  for (const auto& [what, change, notation] : cases) {
+    const auto list = newElement("list");
+    list.appendText(kName, "1");
+    list.appendText(kName, "2");
+    change(list);
+    EXPECT_THAT(list, Is(notation)) << what;
+  }
 }
 
 // Appends, replacements and removals at every place, against a plain list of the names and texts.

@@ -51,7 +51,10 @@ TEST(Json, TheItemsOfAListShareTheirName) {
   const auto third = second.getNextChild();
   EXPECT_EQ(second.getName(), name + "_element");
   EXPECT_EQ(second.getName().data(), third.getName().data());
-  EXPECT_EQ(list.cloneElement().getFirstChild().getNextChild().getName().data(), third.getName().data());
+  const auto copy = list.cloneElement();
+  const auto copied_second = copy.getFirstChild().getNextChild();
+  EXPECT_EQ(copied_second.getName().data(), copied_second.getNextChild().getName().data());
+  EXPECT_NE(copied_second.getName().data(), third.getName().data());
 }
 
 }  // namespace

@@ -29,7 +29,9 @@ struct Attribute {
 /// - An element that was removed or replaced stays valid for whoever holds it.
 /// - A detached element is inserted as itself, one that has a parent as a copy, and an absent one not at all.
 /// - Children keep their order. Their names may repeat, and may be any text.
-/// - A tree and its handles belong to one thread at a time.
+/// - A tree and its handles belong to one thread at a time. A copy is a tree of its own, which shares no storage with
+///   the original, so the two may live on different threads.
+/// - Every mutation is correct when its arguments are views of what it replaces, renames or frees.
 class Element {
  public:
   class Children;
@@ -119,7 +121,7 @@ class Element {
   Element removeChild(std::string_view name) const;
   Element removeChild(const Element& child) const;
 
-  /// A detached deep copy, with attributes and JSON kinds. It shares the names that the original shares.
+  /// A detached deep copy, with attributes and JSON kinds. Its children share a name where the original's do.
   Element cloneElement() const;
   Element cloneElement(std::string_view name) const;
 
