@@ -15,6 +15,7 @@
 #include "main/dialling/canonical.hpp"
 #include "main/dialling/party.hpp"
 #include "main/dialling/uri.hpp"
+#include "pal/host/stopping.hpp"
 
 namespace pal::sipcsta {
 namespace {
@@ -43,7 +44,7 @@ bool beginRun(Association& assoc, Transaction& transaction, const Element& param
   transaction.stack = kCstaStack;
   auto& call = transaction.fields<Call>();
   if (call.cancel_pending) {
-    runSlot(transaction.on_cancel, assoc, transaction, parameters);
+    runStopping(transaction.on_cancel, assoc, transaction, parameters);
     giveUp(assoc, transaction, kCanceled, transaction.answer);
     return false;
   }
@@ -183,7 +184,7 @@ int ConsultationCallResponse(Association& assoc, Transaction& transaction, const
 }
 
 void runPendingCancel(Association& assoc, Transaction& transaction) {
-  if (transaction.fields<Call>().cancel_pending) MakeCallCancel(assoc, transaction, {});
+  if (transaction.fields<Call>().cancel_pending) runStopping(MakeCallCancel, assoc, transaction);
 }
 
 }  // namespace pal::sipcsta

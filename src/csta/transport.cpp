@@ -1,7 +1,17 @@
 #include "csta/transport.hpp"
 
+#include <algorithm>
+#include <array>
+
+#include "pal/host/stopping.hpp"
+
 namespace pal::sipcsta {
 namespace {
+
+// The requests that only end what a transaction began.
+constexpr auto kEndingRequests = std::to_array<std::string_view>({"MonitorStop", "ClearConnection"});
+
+bool ends(const Element& request) { return std::ranges::count(kEndingRequests, request.getName()) > 0; }
 
 struct Expectations {
   bool answer = false;
@@ -21,6 +31,7 @@ CstaTransport& transport(const Association& assoc) { return *assoc.engines().sip
 bool active(const Association& assoc) { return transport(assoc).active(); }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
+  if (!maySend(assoc, transaction, request.getName(), ends(request))) return kCancelled;
   const int code = transport(assoc).submit(transaction, request, carrier);
   transaction.fields<Expectations>().answer = code >= 0;
   if (code >= 0) assoc.fields<Use>().since_reset = true;
@@ -28,6 +39,7 @@ int submit(Association& assoc, Transaction& transaction, const Element& request,
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& request) {
+  if (!maySend(assoc, transaction, request.getName(), false)) return;
   transport(assoc).listen(transaction, request);
   transaction.fields<Expectations>().events = true;
   assoc.fields<Use>().since_reset = true;

@@ -1,5 +1,7 @@
 #include "pal/host/association.hpp"
 
+#include "pal/host/stopping.hpp"
+
 namespace pal {
 
 Element Association::storeSection(Element section) const {
@@ -8,7 +10,12 @@ Element Association::storeSection(Element section) const {
   return section;
 }
 
+// The client that cancelled has given the operation up: a success now would tell it of work done after its cancel.
 int result(Association& assoc, Transaction& transaction, const ResultCode& code, Element answer) {
+  if (code.isSuccess() && isStopped(transaction)) {
+    assoc.debug("success of ", transaction.method, " ", transaction.ID, " dropped: cancelled");
+    return 0;
+  }
   assoc.host().result(transaction, code, std::move(answer));
   return 0;
 }

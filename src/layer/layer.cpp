@@ -3,6 +3,7 @@
 #include "csta/stack.hpp"
 #include "main/core/operations.hpp"
 #include "main/core/stacks.hpp"
+#include "pal/host/stopping.hpp"
 #include "voip/stack.hpp"
 
 #if PAL_WITH_REST
@@ -56,6 +57,6 @@ bool Layer::deliver(Stack stack, std::string_view handler, Transaction& transact
 }
 
 int Layer::on_timer(Transaction& transaction) { return runSlot(transaction.on_timer, assoc_, transaction); }
-int Layer::on_cancel(Transaction& transaction) { return runSlot(transaction.on_cancel, assoc_, transaction); }
+int Layer::on_cancel(Transaction& transaction) { return runStopping(transaction.on_cancel, assoc_, transaction); }
 
 }  // namespace pal

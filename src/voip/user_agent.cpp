@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "pal/host/stopping.hpp"
+
 namespace pal::pjsip {
 namespace {
 
@@ -16,6 +18,12 @@ Element unsafeHeaderValue(const Element& argument) {
   }
   return {};
 }
+
+// The primitives that only end what a transaction began.
+constexpr auto kEndingPrimitives =
+    std::to_array<SipPrimitive>({SipPrimitive::stoplisten, SipPrimitive::hangup, SipPrimitive::unsubscribe});
+
+bool ends(SipPrimitive primitive) { return std::ranges::count(kEndingPrimitives, primitive) > 0; }
 
 bool isNameCharacter(char c) { return isLetterOrDigit(c) || c == '_'; }
 
@@ -36,6 +44,7 @@ int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive
     assoc.error("pjsip.", nameOf(primitive), ": line break in ", unsafe.getName());
     return kInvalidArgument;
   }
+  if (!maySend(assoc, transaction, nameOf(primitive), ends(primitive))) return kCancelled;
   return assoc.engines().pjsip->perform(primitive, transaction, argument);
 }
 

@@ -1,10 +1,13 @@
 #include "main/rest_core/operation.hpp"
 
+#include "pal/host/stopping.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
+// A request that the door holds back from a cancelled transaction has not failed: the client gave it up.
 int reportIfNotSent(Association& assoc, Transaction& transaction, int code) {
-  if (code < 0) result(assoc, transaction, kConnectionError);
+  if (code < 0 && !isStopped(transaction)) result(assoc, transaction, kConnectionError);
   return code;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "pal/host/stopping.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
@@ -142,6 +144,8 @@ void replaceHeader(const Element& request, StandardHeader header, std::string_vi
 }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request) {
+  // A channel goes on serving the monitors that share it after its owner's cancel.
+  if (!maySend(assoc, transaction, "request", isWebSocketRequest(request))) return kCancelled;
   if (const auto reason = reasonToRefuse(assoc, request)) {
     assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: ", reason);
     return kNotSent;

@@ -97,7 +97,7 @@ int modifyMeeting2(Association& assoc, Transaction& transaction, const Element& 
     removeMember(assoc, meeting, "endTime");
   }
   const auto request = rest_request(assoc, Method::Put, Path("meeting/change"), meeting);
-  return send(assoc, transaction, request, unlessCancelled<unlessRefused<modifyMeetingResponse>>);
+  return send(assoc, transaction, request, unlessRefused<modifyMeetingResponse>);
 }
 
 int modifyMeeting1(Association& assoc, Transaction& transaction, const Element&) {
@@ -122,7 +122,7 @@ int modifyMeeting(Association& assoc, Transaction& transaction, const Element& p
   if (!resets) return modifyMeeting1(assoc, transaction, {});
   return send(assoc, transaction, rest_request(assoc, Method::Put, reset),
               asksForMoreThanResets(parameters) ? unlessCancelled<unlessRefused<modifyMeeting1>>
-                                                : unlessCancelled<unlessRefused<modifyMeetingResponse>>);
+                                                : unlessRefused<modifyMeetingResponse>);
 }
 
 int deleteMeeting(Association& assoc, Transaction& transaction, const Element& parameters) {
