@@ -21,6 +21,8 @@ struct EngineHolds {
   int http_requests = 0;
   int dns_requests = 0;
   bool channel = false;
+  /// The user agent's answers that queries of the transaction await, by name. They do not hold it: its timer does.
+  std::vector<std::string> sip_answers;
 
   bool any() const {
     return sip.any() || csta_event_handler || csta_requests > 0 || http_requests > 0 || dns_requests > 0 || channel;

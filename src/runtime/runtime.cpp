@@ -15,11 +15,34 @@ constexpr auto kRestEntryNames = std::to_array<std::string_view>(
 
 void countAnswer(int& open_requests) { open_requests = std::max(open_requests - 1, 0); }
 
-// Notes what the entry settles. False when it belongs to a channel that the transaction has left.
-bool settleRest(EngineHolds& holds, RestEntry entry, const Element& element, RestOrigin origin) {
-  if (entry == RestEntry::on_event) return holds.channel;
-  if (origin == RestOrigin::Channel && !holds.channel) return false;
+// An answer that no request of the transaction awaits is a peer's mistake. Its handler would take it for the answer
+// to a request that the transaction never sent, so it goes no further than the door.
+bool awaits(Association& assoc, const LiveTransaction& transaction, std::string_view answer, bool awaited) {
+  if (!awaited) assoc.debug("dropped ", answer, " for ", transaction.ID, ", which awaits no such answer");
+  return awaited;
+}
 
+// What the session tells of itself, rather than of a request, also reaches a transaction that listens through it.
+constexpr auto kCstaSessionNews =
+    std::to_array<std::string_view>({"SIPErrorResponse", "SIPEmptyResponse", "TransportDisconnected"});
+
+bool takeCstaAnswer(EngineHolds& holds, std::string_view name) {
+  const bool session_news = std::ranges::find(kCstaSessionNews, name) != kCstaSessionNews.end();
+  if (holds.csta_requests == 0 && !(session_news && holds.csta_event_handler)) return false;
+  countAnswer(holds.csta_requests);
+  return true;
+}
+
+// A request's answer without a request open, or a channel's without a channel, is awaited by nobody.
+bool awaitsRest(const EngineHolds& holds, RestEntry entry, RestOrigin origin) {
+  if (entry == RestEntry::on_event || origin == RestOrigin::Channel) return holds.channel;
+  if (origin == RestOrigin::Request) return holds.http_requests > 0;
+  return holds.http_requests > 0 || holds.channel;
+}
+
+// Notes what an awaited entry settles.
+void settleRest(EngineHolds& holds, RestEntry entry, const Element& element, RestOrigin origin) {
+  if (entry == RestEntry::on_event) return;
   const bool failed = entry == RestEntry::HttpErrorResponse || entry == RestEntry::Fault;
   const bool answered = entry == RestEntry::on_response && element.getChild("resultCode").textView() != "PARTIAL";
   if (origin == RestOrigin::Request || (origin == RestOrigin::Unknown && holds.http_requests > 0)) {
@@ -27,7 +50,6 @@ bool settleRest(EngineHolds& holds, RestEntry entry, const Element& element, Res
   } else if (failed) {
     holds.channel = false;
   }
-  return true;
 }
 
 }  // namespace
@@ -111,14 +133,18 @@ void Runtime::sipEvent(Element event) {
 
 void Runtime::sipAnswer(std::string_view id, Element answer) {
   self_->enqueueFor(id, [this, answer = std::move(answer)](LiveTransaction& transaction) {
-    self_->deliver(Stack::Voip, std::string(answer.getName()), transaction, answer);
+    const auto name = answer.getName();
+    const bool awaited = !isSipAnswer(name) || takeSipAnswer(transaction.holds, name);
+    if (awaits(association(), transaction, name, awaited)) self_->deliver(Stack::Voip, name, transaction, answer);
   });
 }
 
 void Runtime::cstaAnswer(std::string_view id, Element answer) {
   self_->enqueueFor(id, [this, answer = std::move(answer)](LiveTransaction& transaction) {
-    countAnswer(transaction.holds.csta_requests);
-    self_->deliver(Stack::Csta, std::string(answer.getName()), transaction, answer);
+    const auto name = answer.getName();
+    if (awaits(association(), transaction, name, takeCstaAnswer(transaction.holds, name))) {
+      self_->deliver(Stack::Csta, name, transaction, answer);
+    }
   });
 }
 
@@ -148,14 +174,15 @@ void Runtime::cstaDisconnected(Element loss) {
 
 void Runtime::restEntry(std::string_view id, RestEntry entry, Element element, RestOrigin origin) {
   self_->enqueueFor(id, [this, entry, origin, element = std::move(element)](LiveTransaction& transaction) {
-    if (settleRest(transaction.holds, entry, element, origin)) {
-      self_->deliver(Stack::Rest, nameOf(entry), transaction, element);
-    }
+    if (!awaits(association(), transaction, nameOf(entry), awaitsRest(transaction.holds, entry, origin))) return;
+    settleRest(transaction.holds, entry, element, origin);
+    self_->deliver(Stack::Rest, nameOf(entry), transaction, element);
   });
 }
 
 void Runtime::dnsAnswer(std::string_view id, Element answer) {
   self_->enqueueFor(id, [this, answer = std::move(answer)](LiveTransaction& transaction) {
+    if (!awaits(association(), transaction, "on_dns_response", transaction.holds.dns_requests > 0)) return;
     countAnswer(transaction.holds.dns_requests);
     self_->deliver(Stack::Rest, "on_dns_response", transaction, answer);
   });

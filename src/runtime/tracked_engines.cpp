@@ -1,9 +1,34 @@
 #include "runtime/tracked_engines.hpp"
 
+#include <algorithm>
+#include <array>
+
 namespace pal {
 namespace {
 
 EngineHolds& holdsOf(Transaction& transaction) { return LiveTransaction::of(transaction).holds; }
+
+struct SipQuery {
+  SipPrimitive primitive;
+  std::string_view answer;
+  bool (*accepted)(int code);
+};
+
+constexpr bool taken(int code) { return code >= 0; }
+constexpr bool inProgress(int code) { return code == 115; }
+
+// The primitives that the user agent answers through the transaction, rather than by an event.
+constexpr auto kSipQueries = std::to_array<SipQuery>({
+    {.primitive = SipPrimitive::get_audio, .answer = "getDeviceAudioResponse", .accepted = taken},
+    {.primitive = SipPrimitive::get_video, .answer = "getDeviceVideoResponse", .accepted = taken},
+    {.primitive = SipPrimitive::reinvite, .answer = "transmitVideoResponse", .accepted = inProgress},
+});
+
+void noteSipQuery(EngineHolds& holds, SipPrimitive primitive, int code) {
+  for (const auto& query : kSipQueries) {
+    if (query.primitive == primitive && query.accepted(code)) holds.sip_answers.emplace_back(query.answer);
+  }
+}
 
 // Counts a request that the engine has taken, and passes the engine's code on.
 int countIfSent(int& open_requests, int code) {
@@ -21,13 +46,17 @@ class TrackedUserAgent final : public SipUserAgent {
 
   int perform(SipPrimitive primitive, Transaction& transaction, const Element& argument) override {
     const int code = engine_.perform(primitive, transaction, argument);
-    auto& listening = holdsOf(transaction).sip;
-    if (primitive == SipPrimitive::listen) listening.listen(argument);
-    if (primitive == SipPrimitive::make_call) listening.callPlaced(code);
-    if (primitive == SipPrimitive::stoplisten) listening = {};
+    auto& holds = holdsOf(transaction);
+    if (primitive == SipPrimitive::listen) holds.sip.listen(argument);
+    if (primitive == SipPrimitive::make_call) holds.sip.callPlaced(code);
+    if (primitive == SipPrimitive::stoplisten) holds.sip = {};
     if (primitive == SipPrimitive::release) {
-      for (const auto& live : table_.all()) live->holds.sip = {};
+      for (const auto& live : table_.all()) {
+        live->holds.sip = {};
+        live->holds.sip_answers.clear();
+      }
     }
+    noteSipQuery(holds, primitive, code);
     return code;
   }
 
@@ -125,6 +154,17 @@ std::unique_ptr<Engine> track(Engine* engine, auto&... more) {
 }
 
 }  // namespace
+
+bool isSipAnswer(std::string_view name) {
+  return std::ranges::any_of(kSipQueries, [&](const SipQuery& query) { return query.answer == name; });
+}
+
+bool takeSipAnswer(EngineHolds& holds, std::string_view name) {
+  const auto awaited = std::ranges::find(holds.sip_answers, name);
+  if (awaited == holds.sip_answers.end()) return false;
+  holds.sip_answers.erase(awaited);
+  return true;
+}
 
 TrackedEngines::TrackedEngines(const Engines& engines, TransactionTable& table)
     : pjsip_(track<TrackedUserAgent>(engines.pjsip, table)),

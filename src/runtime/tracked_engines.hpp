@@ -9,6 +9,12 @@
 
 namespace pal {
 
+/// Whether the user agent sends this to a transaction as the answer to one of its queries, rather than as news.
+bool isSipAnswer(std::string_view name);
+
+/// Notes that an answer of that name has come. False when no query of the transaction awaits one.
+bool takeSipAnswer(EngineHolds& holds, std::string_view name);
+
 class TrackedEngines {
  public:
   TrackedEngines(const Engines& engines, TransactionTable& table);
