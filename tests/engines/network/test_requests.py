@@ -66,6 +66,36 @@ class Credentials(NetworkTest):
                 request = await console.expect("headers", primitive="submit")
                 self.assertEqual(request["headers"][2:], shown)
 
+    async def test_every_credential_is_hidden_by_its_name(self):
+        meeting = {"id": 77, "name": "Planning", "adminPassphrase": "SECRET-a", "userPassphrase": "SECRET-u",
+                   "adminPin": "SECRET-1", "userPin": "SECRET-2"}
+        pbx = await self.start_pbx()
+
+        async def created(request):
+            return web.Response(status=201, headers={"Location": f"{pbx.url}/meeting/77"})
+
+        pbx.routes |= {"meeting/createMeeting": created, "meeting/77": meeting, "user/meeting": [meeting]}
+        provisioning = {"provisioning": {"XMPP_PWD": "SECRET-xmpp", "XMPP_USER": "ann"}}
+        console = await self.attached(pbx.url)
+        console.send(association=provisioning)
+        scheduled = await console.call("scheduleMeeting", name="Planning", adminPassphrase="SECRET-a",
+                                       userPassphrase="SECRET-u")
+        request = await console.expect("body", path="meeting/createMeeting")
+        found = await console.call("queryMeetings")
+        await console.call("queryConferenceParticipants", meetingToken="SECRET-t", passphrase="SECRET-p")
+        query = await console.expect("headers", path="collaboration/auth?token=[hidden]&passphrase=[hidden]")
+        hidden = {"adminPassphrase": "[hidden]", "userPassphrase": "[hidden]"}
+        pins = {"adminPin": "[hidden]", "userPin": "[hidden]"}
+        self.assertLessEqual(hidden.items(), request["body"].items())
+        self.assertLessEqual((hidden | pins).items(), scheduled["answer"]["meeting"].items())
+        self.assertLessEqual((hidden | pins).items(), found["answer"]["meeting"].items())
+        self.assertEqual(query["headers"][1:], ["X-CollabAuth: [hidden]", "X-CollabSession: [hidden]"])
+        self.assertEqual(await console.section("provisioning"), {"XMPP_PWD": "[hidden]", "XMPP_USER": "ann"})
+
+        brief = await self.start_console("--brief")
+        brief.send(association=provisioning)
+        brief.send(show="provisioning")
+
 
 class Bodies(NetworkTest):
     async def asyncSetUp(self):
