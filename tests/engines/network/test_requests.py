@@ -147,13 +147,16 @@ class Bodies(NetworkTest):
         self.pbx.routes["ums/1"] = {"id": 1, "data": base64.b64encode(DOCUMENT).decode()}
         self.pbx.routes["ums/2"] = {"id": 2, "data": "AAAA*"}
         self.pbx.routes["ums/4"] = {"id": 4, "data": ""}
+        self.pbx.routes["ums/5"] = {"id": 5, "data": None}
+        self.pbx.routes["ums/6"] = {"id": 6}
         inbox = self.folder / "inbox"
         inbox.mkdir()
         file = inbox / "message.wav"
         file.write_bytes(b"older")
 
         for id, name, result in [(2, file, "EBADMSG: Invalid answer"), (3, file, "404 Not Found"),
-                                 (4, file, "EBADMSG: Empty download"), (1, inbox, "EIO: Cannot write the file")]:
+                                 (4, file, "EBADMSG: Empty download"), (1, inbox, "EIO: Cannot write the file"),
+                                 (5, file, "ENTITY_NOT_FOUND"), (6, inbox / "new.wav", "ENTITY_NOT_FOUND")]:
             self.assertEqual(await self.console.result("readUmsMessage", id=id, outputFile=str(name)), result)
         self.assertEqual(file.read_bytes(), b"older")
 
