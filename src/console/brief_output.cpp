@@ -22,9 +22,10 @@ constexpr auto kTellingFields = std::to_array<std::string_view>(
      "featureName", "name",        "lastName",       "resultCode",    "msToWakeup",
      "failure"});
 
+// A credential is skipped with all that it holds, whatever the names inside.
 void appendTellingFields(std::string& details, const Element& element) {
   for (const auto& child : element.children()) {
-    if (child.getName() == "versions") continue;
+    if (child.getName() == "versions" || isCredentialName(child.getName())) continue;
     appendTellingFields(details, child);
     if (child.textView().empty() || std::ranges::count(kTellingFields, child.getName()) == 0) continue;
     const auto field = concat(child.getName(), '=', child.textView(), ' ');

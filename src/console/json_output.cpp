@@ -18,7 +18,8 @@ Element resultValue(const ResultCode& code) {
 // Writes the request's method, path, headers and body, and returns its other children.
 Element describeRestRequest(const Element& line, const Element& request, Credentials credentials) {
   line.appendText("method", requestMethod(request));
-  line.appendText("path", requestPath(request));
+  const auto path = requestPath(request);
+  line.appendText("path", credentials == Credentials::Hidden ? withQueryCredentialsHidden(path) : path);
 
   auto remaining = newElement("argument");
   remaining.appendChildrenOf(request);

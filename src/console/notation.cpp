@@ -95,6 +95,7 @@ class NotationWriter {
  public:
   NotationWriter(std::ostream& stream, Credentials credentials) : stream_(stream), credentials_(credentials) {}
 
+  // Under a credential everything is hidden: its attributes, its text and its members at any depth.
   void value(const Element& element, bool hidden) {
     if (!element.hasChildren() && element.attributes().empty()) {
       writeText(stream_, element.textView(), hidden);
@@ -103,13 +104,13 @@ class NotationWriter {
     MemberWriter members(stream_);
     for (const auto& attribute : element.attributes()) {
       const auto key = "@" + attribute.name;
-      writeText(members.key(key), attribute.value, hides(key));
+      writeText(members.key(key), attribute.value, hidden || hides(key));
     }
     if (!element.textView().empty()) writeText(members.key(kTextKey), element.textView(), hidden);
     for (const auto& group : groupedChildren(element)) {
       const auto key = group.front().getName();
       members.key(key);
-      list(group, hides(key));
+      list(group, hidden || hides(key));
     }
   }
 

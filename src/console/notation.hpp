@@ -20,7 +20,7 @@ namespace pal::console {
 Element fromNotation(const Element& json, std::string_view name);
 
 /// Writes an element as its JSON value, as it goes, with no second tree in between. Where credentials are hidden,
-/// the text of every member that is named as a credential reads as kHidden.
+/// the whole value of every member or attribute that is named as a credential reads as kHidden, however deep.
 void writeNotation(std::ostream& stream, const Element& element, Credentials credentials = Credentials::Shown);
 std::string notationOf(const Element& element, Credentials credentials = Credentials::Shown);
 

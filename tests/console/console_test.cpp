@@ -82,22 +82,131 @@ TEST(Console, HiddenCredentialsReadAsHidden) {
   EXPECT_THAT(hidden[0], HasSubstr(R"("Authorization: [hidden]","X-Ostrel-AuthToken: [hidden]","Cookie: [hidden]"])"));
   EXPECT_EQ(hidden[3], R"({"at":0,"id":"t","result":0,"answer":)"
                        R"({"token":"[hidden]","userId":"42","turn":{"userName":"ann","password":"[hidden]"}}})");
-  EXPECT_THAT(hidden[5], HasSubstr(R"("password":{"@kind":"plain","#text":"[hidden]"},"restCookies":)"
-                                   R"({"X-Ostrel-AuthToken":{"token":"[hidden]","expiresOnMillis":"9999999999999")"));
+  EXPECT_THAT(hidden[5], HasSubstr(R"("password":{"@kind":"[hidden]","#text":"[hidden]"},"restCookies":)"
+                                   R"({"X-Ostrel-AuthToken":{"token":"[hidden]","expiresOnMillis":"[hidden]")"));
   EXPECT_THAT(hidden, Each(Not(HasSubstr("SECRET"))));
 
   EXPECT_THAT(outputOf(lines), Contains(HasSubstr("Cookie: X-Ostrel-AuthToken=SECRET-cookie")));
 }
 
+// Wherever the console prints a member, an attribute, a body, a query or a section, in JSON and in the timeline.
+TEST(Console, ACredentialIsHiddenWhereverItIsPrinted) {
+  const std::string ann = R"({"association":{"identification":{"provname":"ann","password":"SECRET"},
+      "server":{"restServerUrl":"https://pbx/rest/v1"}}})";
+  struct Case {
+    std::string_view what;
+    Texts lines;
+    Texts shown;
+  };
+  const Case cases[] = {
+      {"the TURN password of the SIP account",
+       {R"({"association":{"server":{"sipProxy":"proxy","restServerUrl":"https://pbx/rest/v1"},
+            "identification":{"username":"ann","password":"SECRET"},"domain":{"domainName":"pbx"},
+            "provisioning":{"SIPURI":"ann@pbx"}}})",
+        R"({"active":{"pjsip":true}})", R"({"call":"getAuthTokenForUser","id":"t"})",
+        R"({"from":"velmor_ostrel","name":"on_response","to":"t","body":{"resultCode":"SUCCESS",
+            "result":{"token":"SECRET-new","turn":{"userName":"ann","password":"SECRET-turn"}}}})"},
+       {R"("argument":{"id":"sip:ann@pbx","turnuser":"ann","turnpwd":"[hidden]"})"}},
+      {"the passphrases of a meeting to schedule",
+       {ann,
+        R"({"call":"scheduleMeeting","id":"s","parameters":{"name":"Planning","adminPassphrase":"SECRET-a",
+            "userPassphrase":"SECRET-u"}})"},
+       {R"("name":"Planning",)", R"("adminPassphrase":"[hidden]","userPassphrase":"[hidden]")"}},
+      {"the passphrases and PINs of the meetings found",
+       {ann, R"({"call":"queryMeetings","id":"q"})",
+        R"({"from":"velmor_ostrel","name":"on_response","to":"q","body":{"resultCode":"SUCCESS","result":[{"id":7,
+            "adminPassphrase":"SECRET-a","userPassphrase":"SECRET-u","adminPin":"SECRET-1","userPin":"SECRET-2",
+            "ownToken":"SECRET-t","pinned":"yes"}]}})"},
+       {R"("adminPassphrase":"[hidden]","userPassphrase":"[hidden]","adminPin":"[hidden]","userPin":"[hidden]")",
+        R"("ownToken":"[hidden]","pinned":"yes")"}},
+      {"a query that carries a token and a passphrase",
+       {R"({"call":"attach","id":"a","parameters":{"identification":{"meetingToken":"SECRET-t","passphrase":"SECRET-p"},
+            "server":{"restServer":"pbx","restServerUrl":"https://pbx/SIPManagement"}}})"},
+       {R"("path":"collaboration/auth?token=[hidden]&passphrase=[hidden]")"}},
+      {"a query that carries a meeting token under another name",
+       {R"({"association":{"identification":{"meetingToken":"SECRET-t","password":"SECRET"},
+            "server":{"restServerUrl":"https://pbx/r"}}})",
+        R"({"call":"queryBranding","id":"b"})"},
+       {R"("path":"branding/client?searchString=[hidden]&clientType=)"}},
+      {"provisioning, an attribute, and the members of a credential at any depth",
+       {R"({"association":{"provisioning":{"XMPP_PWD":"SECRET","XMPP_USER":"ann","PWD_desk":"SECRET-desk"},
+            "server":{"device":{"@PWD":"SECRET","@id":"d1"},"sipCredentials":{"username":"SECRET-u",
+            "turn":[{"host":"SECRET-1"},{"host":"SECRET-2","@port":"SECRET-3"}]},"tokenId":"t7","empty":{"pin":""}}}})",
+        R"({"show":"provisioning"})", R"({"show":"server"})"},
+       {R"({"XMPP_PWD":"[hidden]","XMPP_USER":"ann","PWD_desk":"[hidden]"})",
+        R"({"device":{"@PWD":"[hidden]","@id":"d1"},"sipCredentials":{"username":"[hidden]",)"
+        R"("turn":[{"host":"[hidden]"},{"@port":"[hidden]","host":"[hidden]"}]},"tokenId":"t7","empty":{"pin":""}})"}},
+  };
+  for (const auto& [what, lines, shown] : cases) {
+    const auto printed = outputOf(lines, {}, console::Credentials::Hidden);
+    for (const auto& part : shown) EXPECT_THAT(printed, Contains(HasSubstr(part))) << what;
+    EXPECT_THAT(printed, Each(Not(HasSubstr("SECRET")))) << what;
+    EXPECT_THAT(outputOf<console::BriefOutput>(lines, {}, console::Credentials::Hidden), Each(Not(HasSubstr("SECRET"))))
+        << what;
+    EXPECT_THAT(outputOf(lines), Contains(HasSubstr("SECRET"))) << what;
+  }
+}
+
+// A name is a credential by its ending, or by a part's between underscores or hyphens, in any case.
 TEST(Console, CredentialsAreKnownByTheirNames) {
-  for (const auto* name :
-       {"Authorization", "proxy-authorization", "Cookie", "X-Ostrel-AuthToken", "token", "accessToken", "imToken",
-        "password", "authpassword", "TURN_SERVER_PASSWORD", "@password", "passphrase", "clientSecret", "PWD",
-        "PWD_desk", "X-CollabAuth", "X-CollabSession", "sessionKey", "jSessionId"}) {
+  for (const auto* name : {"Authorization",
+                           "proxy-authorization",
+                           "Cookie",
+                           "Set-Cookie",
+                           "restCookies",
+                           "X-Ostrel-AuthToken",
+                           "token",
+                           "tokens",
+                           "accessToken",
+                           "imToken",
+                           "IM_TOKEN",
+                           "pushToken",
+                           "password",
+                           "authpassword",
+                           "TURN_SERVER_PASSWORD",
+                           "TURN_SERVER_PASSWORD_2",
+                           "@password",
+                           "passphrase",
+                           "adminPassphrase",
+                           "clientSecret",
+                           "PWD",
+                           "@PWD",
+                           "PWD_desk",
+                           "XMPP_PWD",
+                           "turnpwd",
+                           "pin",
+                           "adminPin",
+                           "userPin",
+                           "sipCredentials",
+                           "xmppCredentials",
+                           "X-CollabAuth",
+                           "X-CollabSession",
+                           "sessionKey",
+                           "session",
+                           "jSessionId"}) {
     EXPECT_TRUE(console::isCredentialName(name)) << name;
   }
-  for (const auto* name : {"Content-Type", "X-Ostrel-Application", "X-Ostrel-CLI-REQUEST", "accessTokenExpires",
-                           "restCookies", "tokens", "username", "userName", "userId", "PWDX", "passwordPolicy"}) {
+  for (const auto* name : {"Content-Type",
+                           "X-Ostrel-Application",
+                           "X-Ostrel-CLI-REQUEST",
+                           "accessTokenExpires",
+                           "tokenExpires",
+                           "tokenId",
+                           "cookieEnabled",
+                           "username",
+                           "userName",
+                           "userId",
+                           "PWDX",
+                           "passwordPolicy",
+                           "pinned",
+                           "pinParticipant",
+                           "useSipInfoRequest",
+                           "PING",
+                           "mapping",
+                           "shipping",
+                           "spinner",
+                           "meetingSession",
+                           "sessions"}) {
     EXPECT_FALSE(console::isCredentialName(name)) << name;
   }
 }

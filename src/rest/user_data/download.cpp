@@ -1,5 +1,7 @@
 #include "rest/user_data/download.hpp"
 
+#include "main/rest_core/operation.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
@@ -23,8 +25,9 @@ void directToFile(Transaction& transaction, const Element& request, std::string_
 
 Text downloadedFile(Transaction& transaction) { return transaction.fields<Download>().file; }
 
-Element takeContent(const Element& record, std::string_view tag) {
-  const auto content = record.removeChild(tag);
+std::optional<Element> takeContent(const Element& record, std::string_view tag) {
+  const auto content = unlessNull(record.removeChild(tag));
+  if (!content) return std::nullopt;
   return longerThan(content.textView(), kLongestStub) ? content : Element();
 }
 

@@ -1,6 +1,8 @@
 // Reading a picture or a message's content either into the answer or, by the host, into a file.
 #pragma once
 
+#include <optional>
+
 #include "pal/host/association.hpp"
 
 namespace pal::velmor_ostrel {
@@ -12,7 +14,12 @@ void directToFile(Transaction& transaction, const Element& request, std::string_
 
 Text downloadedFile(Transaction& transaction);
 
-/// Takes that member out of the record. Absent for the stub that the host leaves of a content stored in a file.
-Element takeContent(const Element& record, std::string_view tag);
+/// The result of a download whose answer has no content, in a file or not: the host has then stored nothing, and a
+/// file that was named holds what it held before, if anything.
+inline constexpr std::string_view kNoContent = "ENTITY_NOT_FOUND";
+
+/// Takes that member out of the record. Nothing when the record lacks it or holds a null, which fails the download
+/// with kNoContent; an absent element for the stub that the host leaves of a content stored in a file.
+std::optional<Element> takeContent(const Element& record, std::string_view tag);
 
 }  // namespace pal::velmor_ostrel

@@ -57,9 +57,11 @@ int readUmsMessageResponse(Association& assoc, Transaction& transaction, const E
   const auto message = takeRecord(response);
   if (!succeeded(response) || !message) return result(assoc, transaction, failureOf(response));
 
+  const auto content = takeContent(message, "data");
+  if (!content) return result(assoc, transaction, kNoContent);
   const auto answer = newAnswer();
   answer.appendText("fileType", fileTypeOf(message));
-  answer.appendChild(takeContent(message, "data"));
+  answer.appendChild(*content);
   answer.appendText("dataFile", downloadedFile(transaction));
   answer.appendCopies(message, {"id", "type"});
   return result(assoc, transaction, 0, answer);

@@ -26,10 +26,10 @@ int writeUserPicture(Association& assoc, Transaction& transaction, const Element
 
 int readuserPictureRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
   if (!succeeded(response)) return result(assoc, transaction, failureOf(response));
-  const auto record = response.getChild("result");
-  if (!unlessNull(record.getChild("pictureData"))) return result(assoc, transaction, "ENTITY_NOT_FOUND");
+  const auto content = takeContent(response.getChild("result"), "pictureData");
+  if (!content) return result(assoc, transaction, kNoContent);
 
-  const auto answer = newAnswer({renamed(takeContent(record, "pictureData"), "Picture")});
+  const auto answer = newAnswer({renamed(*content, "Picture")});
   answer.appendText("pictureFile", downloadedFile(transaction));
   return result(assoc, transaction, 0, answer);
 }

@@ -66,6 +66,36 @@ class Credentials(NetworkTest):
                 request = await console.expect("headers", primitive="submit")
                 self.assertEqual(request["headers"][2:], shown)
 
+    async def test_every_credential_is_hidden_by_its_name(self):
+        meeting = {"id": 77, "name": "Planning", "adminPassphrase": "SECRET-a", "userPassphrase": "SECRET-u",
+                   "adminPin": "SECRET-1", "userPin": "SECRET-2"}
+        pbx = await self.start_pbx()
+
+        async def created(request):
+            return web.Response(status=201, headers={"Location": f"{pbx.url}/meeting/77"})
+
+        pbx.routes |= {"meeting/createMeeting": created, "meeting/77": meeting, "user/meeting": [meeting]}
+        provisioning = {"provisioning": {"XMPP_PWD": "SECRET-xmpp", "XMPP_USER": "ann"}}
+        console = await self.attached(pbx.url)
+        console.send(association=provisioning)
+        scheduled = await console.call("scheduleMeeting", name="Planning", adminPassphrase="SECRET-a",
+                                       userPassphrase="SECRET-u")
+        request = await console.expect("body", path="meeting/createMeeting")
+        found = await console.call("queryMeetings")
+        await console.call("queryConferenceParticipants", meetingToken="SECRET-t", passphrase="SECRET-p")
+        query = await console.expect("headers", path="collaboration/auth?token=[hidden]&passphrase=[hidden]")
+        hidden = {"adminPassphrase": "[hidden]", "userPassphrase": "[hidden]"}
+        pins = {"adminPin": "[hidden]", "userPin": "[hidden]"}
+        self.assertLessEqual(hidden.items(), request["body"].items())
+        self.assertLessEqual((hidden | pins).items(), scheduled["answer"]["meeting"].items())
+        self.assertLessEqual((hidden | pins).items(), found["answer"]["meeting"].items())
+        self.assertEqual(query["headers"][1:], ["X-CollabAuth: [hidden]", "X-CollabSession: [hidden]"])
+        self.assertEqual(await console.section("provisioning"), {"XMPP_PWD": "[hidden]", "XMPP_USER": "ann"})
+
+        brief = await self.start_console("--brief")
+        brief.send(association=provisioning)
+        brief.send(show="provisioning")
+
 
 class Bodies(NetworkTest):
     async def asyncSetUp(self):
@@ -117,13 +147,16 @@ class Bodies(NetworkTest):
         self.pbx.routes["ums/1"] = {"id": 1, "data": base64.b64encode(DOCUMENT).decode()}
         self.pbx.routes["ums/2"] = {"id": 2, "data": "AAAA*"}
         self.pbx.routes["ums/4"] = {"id": 4, "data": ""}
+        self.pbx.routes["ums/5"] = {"id": 5, "data": None}
+        self.pbx.routes["ums/6"] = {"id": 6}
         inbox = self.folder / "inbox"
         inbox.mkdir()
         file = inbox / "message.wav"
         file.write_bytes(b"older")
 
         for id, name, result in [(2, file, "EBADMSG: Invalid answer"), (3, file, "404 Not Found"),
-                                 (4, file, "EBADMSG: Empty download"), (1, inbox, "EIO: Cannot write the file")]:
+                                 (4, file, "EBADMSG: Empty download"), (1, inbox, "EIO: Cannot write the file"),
+                                 (5, file, "ENTITY_NOT_FOUND"), (6, inbox / "new.wav", "ENTITY_NOT_FOUND")]:
             self.assertEqual(await self.console.result("readUmsMessage", id=id, outputFile=str(name)), result)
         self.assertEqual(file.read_bytes(), b"older")
 

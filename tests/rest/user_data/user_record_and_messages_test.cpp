@@ -85,6 +85,32 @@ TEST_F(UnifiedMessagesTest, ReadsAMessageIntoTheAnswerOrAFile) {
   EXPECT_THAT(answerOf("r"), Is(R"({"dataFile":"a.tif","id":"1"})"));
 }
 
+// An answer without the content has had nothing stored, so that a named file holds what it held before, if anything.
+TEST_F(UnifiedMessagesTest, ADownloadWithoutItsContentFails) {
+  struct Download {
+    std::string_view operation;
+    std::string_view parameters;
+    std::string_view tag;
+  };
+  for (const auto& [operation, parameters, tag] : {
+           Download{"readUmsMessage", R"("id":"1")", "data"},
+           Download{"readUserPicture", R"("userId":"7")", "pictureData"},
+       }) {
+    for (const auto* file : {"", R"(,"outputFile":"a.bin")"}) {
+      for (const auto& content : {std::string(), concat(R"(,")", tag, R"(":null)")}) {
+        const auto label = concat(operation, file, content);
+        call("d", operation, concat('{', parameters, file, '}'));
+        succeed(concat(R"({"id":1,"type":"FAX")", content, '}'));
+        EXPECT_EQ(resultOf("d"), "ENTITY_NOT_FOUND") << label;
+        EXPECT_FALSE(answerOf("d")) << label;
+      }
+      call("d", operation, concat('{', parameters, file, '}'));
+      succeed(concat(R"({"id":1,")", tag, R"(":""})"));
+      EXPECT_EQ(resultOf("d"), "0") << operation << file;
+    }
+  }
+}
+
 TEST_F(UnifiedMessagesTest, SendsAFaxWithTheTypeOfItsFormat) {
   for (const auto& [format, type] : {std::pair{"x-TIFF", "image/tiff"},
                                      {"PDF", "application/pdf"},
