@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "csta/addresses.hpp"
 #include "csta/elements.hpp"
@@ -27,6 +28,30 @@ struct Opening {
 };
 
 struct Detaching {};
+
+// On the association: the transactions for which a close of the session is telling the others.
+class Closing {
+ public:
+  class Running {
+   public:
+    Running(Closing& closing, const Transaction& transaction) : closing_(closing) {
+      closing_.running_for_.push_back(&transaction);
+    }
+    ~Running() { closing_.running_for_.pop_back(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    bool isRunningFor(const Transaction& transaction) const {
+      return std::ranges::find(closing_.running_for_, &transaction) != closing_.running_for_.end();
+    }
+
+   private:
+    Closing& closing_;
+  };
+
+ private:
+  std::vector<const Transaction*> running_for_;
+};
 
 bool hasServerAddress(const Association& assoc) {
   const auto server = assoc.getChild("server");
@@ -161,12 +186,15 @@ void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_v
   release(assoc, transaction);
 }
 
-// Each of the others learns of it as from the transport's own report of a loss. A parked request is not yet in any
-// session: it waits for the one that its monitor opens.
+// Each of the others learns of it as from the transport's own report of a loss, once. A parked request is not yet in
+// any session: it waits for the one that its monitor opens. Whoever is told may close a session that it has opened
+// meanwhile, from within this loop; that close passes over every transaction whose own close is still running here,
+// since each of those is in the middle of a handler, and will give its own result.
 void closeSession(Association& assoc, Transaction& transaction) {
-  close(assoc, transaction);
+  if (!close(assoc, transaction)) return;
+  const Closing::Running running(assoc.fields<Closing>(), transaction);
   for (auto* other : assoc.listTransactions()) {
-    if (other != &transaction && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
+    if (!running.isRunningFor(*other) && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
       handleLoss(assoc, *other, {.closed_by_layer = true});
     }
   }

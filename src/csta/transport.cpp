@@ -1,5 +1,7 @@
 #include "csta/transport.hpp"
 
+#include <utility>
+
 namespace pal::sipcsta {
 namespace {
 
@@ -11,6 +13,7 @@ struct Expectations {
 // On the association.
 struct Use {
   bool since_reset = false;
+  bool closed = false;  // Since the last INVITE that went out.
 };
 
 // The stack is wired only when the host supplies the transport.
@@ -23,7 +26,10 @@ bool active(const Association& assoc) { return transport(assoc).active(); }
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
   const int code = transport(assoc).submit(transaction, request, carrier);
   transaction.fields<Expectations>().answer = code >= 0;
-  if (code >= 0) assoc.fields<Use>().since_reset = true;
+  if (code < 0) return code;
+  auto& use = assoc.fields<Use>();
+  use.since_reset = true;
+  if (carrier == Carrier::Invite) use.closed = false;
   return code;
 }
 
@@ -39,7 +45,11 @@ void stoplisten(Association& assoc, Transaction& transaction) {
 }
 
 int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
-void close(Association& assoc, Transaction& transaction) { transport(assoc).close(transaction); }
+bool close(Association& assoc, Transaction& transaction) {
+  if (std::exchange(assoc.fields<Use>().closed, true)) return false;
+  transport(assoc).close(transaction);
+  return true;
+}
 
 bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }
 

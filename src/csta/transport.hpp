@@ -12,7 +12,9 @@ int submit(Association& assoc, Transaction& transaction, const Element& request,
 void listen(Association& assoc, Transaction& transaction, const Element& request);
 void stoplisten(Association& assoc, Transaction& transaction);
 int release(Association& assoc, Transaction& transaction);
-void close(Association& assoc, Transaction& transaction);
+
+/// Drops the session once per opening: false, and nothing done, when it was dropped since its last INVITE went out.
+bool close(Association& assoc, Transaction& transaction);
 
 /// The transaction has sent or listened through this door, which one of another stack never has.
 bool usesTransport(const Transaction& transaction);
