@@ -115,11 +115,13 @@ bool usedByOthers(const Association& assoc, const Transaction& transaction) {
          });
 }
 
-// A monitor that was cancelled while its session opened has no use for the session.
-int leaveOpenedSession(Association& assoc, Transaction& monitor) {
-  if (usedByOthers(assoc, monitor)) return 0;
-  assoc.info("sipcsta.attach: the session is no longer needed");
-  release(assoc, monitor);
+bool detachRuns(const Association& assoc) {
+  return std::ranges::any_of(assoc.listTransactions(), [](const Transaction* other) { return isDetaching(*other); });
+}
+
+// A monitor that was cancelled while its session opened has left the session when this answer came.
+int leaveOpenedSession(Association& assoc, Transaction& monitor, bool opening) {
+  if (opening) leaveSession(assoc, monitor);
   return 0;
 }
 
@@ -148,12 +150,14 @@ int attach(Association& assoc, Transaction& transaction, Handler operation, cons
 }
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
+  const bool opening = takeOpening(transaction);
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction, opening);
   return runSlot(transaction.on_response, assoc, transaction, response);
 }
 
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
+  const bool opening = takeOpening(transaction);
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction, opening);
   const auto services = response.getChild("supportedServices");
   if (!services) return refuseEmptyAnswer(assoc, transaction);
   storeInSection(assoc, services);
@@ -178,6 +182,12 @@ int prepareBackground(Association& assoc, Transaction& transaction, const Elemen
     submit(assoc, transaction, newRequest("RequestSystemStatus"));
   }
   return result(assoc, transaction, 0);
+}
+
+void leaveSession(Association& assoc, Transaction& transaction) {
+  if (opensSession(transaction) || !active(assoc) || detachRuns(assoc) || usedByOthers(assoc, transaction)) return;
+  assoc.info("sipcsta: the session is no longer needed after ", transaction.ID);
+  release(assoc, transaction);
 }
 
 void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_view handler) {

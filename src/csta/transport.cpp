@@ -8,6 +8,7 @@ namespace {
 struct Expectations {
   bool answer = false;
   bool events = false;
+  bool opening = false;
 };
 
 // On the association.
@@ -25,7 +26,9 @@ bool active(const Association& assoc) { return transport(assoc).active(); }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
   const int code = transport(assoc).submit(transaction, request, carrier);
-  transaction.fields<Expectations>().answer = code >= 0;
+  auto& expected = transaction.fields<Expectations>();
+  expected.answer = code >= 0;
+  expected.opening = code >= 0 && carrier == Carrier::Invite;
   if (code < 0) return code;
   auto& use = assoc.fields<Use>();
   use.since_reset = true;
@@ -64,6 +67,13 @@ bool awaitsAnswer(const Transaction& transaction) {
 }
 
 void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
+
+bool opensSession(const Transaction& transaction) {
+  const auto* expected = transaction.find<Expectations>();
+  return expected != nullptr && expected->opening;
+}
+
+bool takeOpening(Transaction& transaction) { return std::exchange(transaction.fields<Expectations>().opening, false); }
 
 void resetUse(Association& assoc) { assoc.fields<Use>().since_reset = false; }
 

@@ -26,6 +26,11 @@ bool awaitsAnswer(const Transaction& transaction);
 /// For an answer that brings neither a result nor another request.
 void noteAnswer(Transaction& transaction);
 
+/// The INVITE that the transaction sent last is unanswered, so there may not yet be a session to release. Taking it
+/// notes the answer.
+bool opensSession(const Transaction& transaction);
+bool takeOpening(Transaction& transaction);
+
 /// From now on, notes whether any transaction sends or listens through the transport.
 void resetUse(Association& assoc);
 bool usedSinceReset(const Association& assoc);

@@ -133,6 +133,7 @@ TEST_F(CstaSession, EveryOperationThatWaitsLearnsOfALoss) {
     for (const auto* id : {"h", "a", "p"}) EXPECT_EQ(resultOf(id), "ConnectionError") << id;
     restoreMonitor("x1");
     cancel("m");
+    answerBye("m");
     expectQuietEnd();
   }
 }
