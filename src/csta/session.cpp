@@ -14,6 +14,7 @@
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
 #include "main/core/defaults.hpp"
+#include "main/core/selection.hpp"
 #include "main/core/stacks.hpp"
 
 namespace pal::sipcsta {
@@ -105,8 +106,11 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   auto& opening = transaction.fields<Opening>();
   if (std::exchange(opening.done, true)) return 0;
   const auto parameters = opening.post_attach_parameters;
-  if (isDeviceMonitor(transaction)) return opening.post_attach_action(assoc, transaction, parameters);
-  return resume(assoc, transaction, opening.post_attach_action, parameters);
+  if (!isDeviceMonitor(transaction)) return resume(assoc, transaction, opening.post_attach_action, parameters);
+  // From an answer handler no client sees the negative code of an opening that has found no server address.
+  const int code = opening.post_attach_action(assoc, transaction, parameters);
+  if (code == kNoServerAddress && !transaction.hasResult()) return result(assoc, transaction, kNoServerAddresses);
+  return code;
 }
 
 bool usedByOthers(const Association& assoc, const Transaction& transaction) {

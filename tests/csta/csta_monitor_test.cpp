@@ -230,6 +230,14 @@ TEST_F(CstaMonitor, TheLastMonitorToStopEndsTheSession) {
   }
 }
 
+TEST_F(CstaMonitor, AMonitorThatRestartsWithoutServerSaysWhatIsMissing) {
+  monitor();
+  call("a", "attach", R"({"identification":{"username":"201","domain":"pbx"},"server":""})");
+  setActive("sipcsta", false);
+  answer("m", "RequestSystemStatusResponse");
+  EXPECT_EQ(resultOf("m"), "No server addresses");
+}
+
 TEST_F(CstaMonitor, AMonitorThatFailedAtFirstSaysSoWhenItRunsAfterAll) {
   const std::initializer_list<std::pair<std::function<void()>, const char*>> failures = {
       {[&] {
