@@ -250,6 +250,15 @@ Text followedCallId(const Transaction& transaction) {
   return firstPresent(transaction.answer.getChildText("callID"), transaction.answer.getChildText("formerCallID"));
 }
 
+std::vector<Transaction*> followersOf(const Association& assoc, TextView call_id) {
+  std::vector<Transaction*> followers;
+  if (!call_id) return followers;
+  for (auto* other : assoc.listTransactions()) {
+    if (usesTransport(*other) && followsCall(*other) && followedCallId(*other) == call_id) followers.push_back(other);
+  }
+  return followers;
+}
+
 int MakeCallEvent(Association& assoc, Transaction& transaction, const Element& event) {
   const auto name = event.getChildText("event");
   if (!contains(name, "Event")) {

@@ -2,6 +2,8 @@
 // the call gives the result. The handlers return the event's status code, or 0 when they pass it over.
 #pragma once
 
+#include <vector>
+
 #include "pal/host/association.hpp"
 
 namespace pal::sipcsta {
@@ -14,5 +16,8 @@ int AdoptCallEvent(Association& assoc, Transaction& transaction, const Element& 
 
 /// The call that the transaction follows. Until it is known, the events of any call are taken.
 Text followedCallId(const Transaction& transaction);
+
+/// The transactions that follow the call. Whichever way the stack learns that a call is over, each of these is told.
+std::vector<Transaction*> followersOf(const Association& assoc, TextView call_id);
 
 }  // namespace pal::sipcsta

@@ -75,11 +75,7 @@ int indicateConnectionCleared(Association& assoc, Transaction& transaction, cons
   }
 
   const auto event = newClearedEvent(transaction.method, connection);
-  for (auto* other : assoc.listTransactions()) {
-    if (usesTransport(*other) && followsCall(*other) && checkEventCallid(assoc, event, followedCallId(*other))) {
-      MakeCallEvent(assoc, *other, event);
-    }
-  }
+  for (auto* follower : followersOf(assoc, connection.getChildText("callID"))) MakeCallEvent(assoc, *follower, event);
   return 0;
 }
 

@@ -35,6 +35,7 @@ int cancelMonitor(Association& assoc, Transaction& monitor, const Element&) {
   stoplisten(assoc, monitor);
   monitor.restartTimer(kLingerAfterCancel, TimerKind::Linger);
   dropParkedRequest(assoc, monitor);
+  leaveSession(assoc, monitor);
   return monitor.reported ? 0 : result(assoc, monitor, "Canceled");
 }
 

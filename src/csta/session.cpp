@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "csta/addresses.hpp"
 #include "csta/elements.hpp"
@@ -13,6 +14,7 @@
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
 #include "main/core/defaults.hpp"
+#include "main/core/selection.hpp"
 #include "main/core/stacks.hpp"
 
 namespace pal::sipcsta {
@@ -27,6 +29,30 @@ struct Opening {
 };
 
 struct Detaching {};
+
+// On the association: the transactions for which a close of the session is telling the others.
+class Closing {
+ public:
+  class Running {
+   public:
+    Running(Closing& closing, const Transaction& transaction) : closing_(closing) {
+      closing_.running_for_.push_back(&transaction);
+    }
+    ~Running() { closing_.running_for_.pop_back(); }
+    Running(const Running&) = delete;
+    Running& operator=(const Running&) = delete;
+
+    bool isRunningFor(const Transaction& transaction) const {
+      return std::ranges::find(closing_.running_for_, &transaction) != closing_.running_for_.end();
+    }
+
+   private:
+    Closing& closing_;
+  };
+
+ private:
+  std::vector<const Transaction*> running_for_;
+};
 
 bool hasServerAddress(const Association& assoc) {
   const auto server = assoc.getChild("server");
@@ -80,8 +106,11 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   auto& opening = transaction.fields<Opening>();
   if (std::exchange(opening.done, true)) return 0;
   const auto parameters = opening.post_attach_parameters;
-  if (isDeviceMonitor(transaction)) return opening.post_attach_action(assoc, transaction, parameters);
-  return resume(assoc, transaction, opening.post_attach_action, parameters);
+  if (!isDeviceMonitor(transaction)) return resume(assoc, transaction, opening.post_attach_action, parameters);
+  // From an answer handler no client sees the negative code of an opening that has found no server address.
+  const int code = opening.post_attach_action(assoc, transaction, parameters);
+  if (code == kNoServerAddress && !transaction.hasResult()) return result(assoc, transaction, kNoServerAddresses);
+  return code;
 }
 
 bool usedByOthers(const Association& assoc, const Transaction& transaction) {
@@ -90,11 +119,13 @@ bool usedByOthers(const Association& assoc, const Transaction& transaction) {
          });
 }
 
-// A monitor that was cancelled while its session opened has no use for the session.
-int leaveOpenedSession(Association& assoc, Transaction& monitor) {
-  if (usedByOthers(assoc, monitor)) return 0;
-  assoc.info("sipcsta.attach: the session is no longer needed");
-  release(assoc, monitor);
+bool detachRuns(const Association& assoc) {
+  return std::ranges::any_of(assoc.listTransactions(), [](const Transaction* other) { return isDetaching(*other); });
+}
+
+// A monitor that was cancelled while its session opened has left the session when this answer came.
+int leaveOpenedSession(Association& assoc, Transaction& monitor, bool opening) {
+  if (opening) leaveSession(assoc, monitor);
   return 0;
 }
 
@@ -123,12 +154,14 @@ int attach(Association& assoc, Transaction& transaction, Handler operation, cons
 }
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
+  const bool opening = takeOpening(transaction);
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction, opening);
   return runSlot(transaction.on_response, assoc, transaction, response);
 }
 
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction);
+  const bool opening = takeOpening(transaction);
+  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction, opening);
   const auto services = response.getChild("supportedServices");
   if (!services) return refuseEmptyAnswer(assoc, transaction);
   storeInSection(assoc, services);
@@ -155,18 +188,27 @@ int prepareBackground(Association& assoc, Transaction& transaction, const Elemen
   return result(assoc, transaction, 0);
 }
 
+void leaveSession(Association& assoc, Transaction& transaction) {
+  if (opensSession(transaction) || !active(assoc) || detachRuns(assoc) || usedByOthers(assoc, transaction)) return;
+  assoc.info("sipcsta: the session is no longer needed after ", transaction.ID);
+  release(assoc, transaction);
+}
+
 void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_view handler) {
   if (monitorRemains(assoc, transaction)) return;
   assoc.info(handler, ": no remaining monitor");
   release(assoc, transaction);
 }
 
-// Each of the others learns of it as from the transport's own report of a loss. A parked request is not yet in any
-// session: it waits for the one that its monitor opens.
+// Each of the others learns of it as from the transport's own report of a loss, once. A parked request is not yet in
+// any session: it waits for the one that its monitor opens. Whoever is told may close a session that it has opened
+// meanwhile, from within this loop; that close passes over every transaction whose own close is still running here,
+// since each of those is in the middle of a handler, and will give its own result.
 void closeSession(Association& assoc, Transaction& transaction) {
-  close(assoc, transaction);
+  if (!close(assoc, transaction)) return;
+  const Closing::Running running(assoc.fields<Closing>(), transaction);
   for (auto* other : assoc.listTransactions()) {
-    if (other != &transaction && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
+    if (!running.isRunningFor(*other) && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
       handleLoss(assoc, *other, {.closed_by_layer = true});
     }
   }

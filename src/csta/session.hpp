@@ -17,6 +17,10 @@ int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const 
 int checkNetworkChange(Association& assoc, Transaction& transaction, const Element& parameters);
 int prepareBackground(Association& assoc, Transaction& transaction, const Element& parameters);
 
+/// For a transaction that no longer uses the session: BYE, unless another transaction or a detach still does. An
+/// INVITE of its own that is unanswered is left to its answer, which comes here again.
+void leaveSession(Association& assoc, Transaction& transaction);
+
 /// Sends BYE when no monitor needs the session any more. `handler` is for the log.
 void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_view handler);
 

@@ -111,7 +111,9 @@ int SIPEmptyResponse(Association& assoc, Transaction& transaction, const Element
     closeSession(assoc, transaction);
     if (transaction.method == "detach" || transaction.method == "stopMonitor") return result(assoc, transaction, 0);
     if (isRunningDeviceMonitor(transaction)) {
-      handleLoss(assoc, transaction, {.status = Text(kClosedByBye), .timestamp = response.getChildText("timestamp")});
+      handleLoss(
+          assoc, transaction,
+          {.status = Text(kClosedByBye), .timestamp = response.getChildText("timestamp"), .closed_by_layer = true});
       return result(assoc, transaction, kClosedByBye);
     }
   }

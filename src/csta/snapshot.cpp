@@ -21,13 +21,12 @@ void indicateClearedCall(Association& assoc, Transaction& monitor, const Element
   assoc.info("indicateClearedCall: ", call_id, " is gone");
   progress(assoc, monitor, "ConnectionCleared", withStack(entry.cloneElement("information")));
 
-  for (auto* other : assoc.listTransactions()) {
-    const auto* call = other->find<Call>();
-    if (call == nullptr || !call->last_event_monid) continue;
+  for (auto* follower : followersOf(assoc, call_id)) {
+    const auto* call = follower->find<Call>();
     MakeCallEvent(
-        assoc, *other,
-        newElement("event", {newElement("method", other->method), newElement("event", "ConnectionClearedEvent"),
-                             newElement("monitorCrossRefID", *call->last_event_monid),
+        assoc, *follower,
+        newElement("event", {newElement("method", follower->method), newElement("event", "ConnectionClearedEvent"),
+                             optionalElement("monitorCrossRefID", call ? call->last_event_monid : Text()),
                              newConnection("droppedConnection", call_id, entry.getChildText("deviceID")),
                              newElement("cause", "snapshot")}));
   }

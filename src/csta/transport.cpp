@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "pal/host/stopping.hpp"
 
@@ -16,11 +17,13 @@ bool ends(const Element& request) { return std::ranges::count(kEndingRequests, r
 struct Expectations {
   bool answer = false;
   bool events = false;
+  bool opening = false;
 };
 
 // On the association.
 struct Use {
   bool since_reset = false;
+  bool closed = false;  // Since the last INVITE that went out.
 };
 
 // The stack is wired only when the host supplies the transport.
@@ -33,8 +36,13 @@ bool active(const Association& assoc) { return transport(assoc).active(); }
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
   if (!maySend(assoc, transaction, request.getName(), ends(request))) return kCancelled;
   const int code = transport(assoc).submit(transaction, request, carrier);
-  transaction.fields<Expectations>().answer = code >= 0;
-  if (code >= 0) assoc.fields<Use>().since_reset = true;
+  auto& expected = transaction.fields<Expectations>();
+  expected.answer = code >= 0;
+  expected.opening = code >= 0 && carrier == Carrier::Invite;
+  if (code < 0) return code;
+  auto& use = assoc.fields<Use>();
+  use.since_reset = true;
+  if (carrier == Carrier::Invite) use.closed = false;
   return code;
 }
 
@@ -51,7 +59,11 @@ void stoplisten(Association& assoc, Transaction& transaction) {
 }
 
 int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
-void close(Association& assoc, Transaction& transaction) { transport(assoc).close(transaction); }
+bool close(Association& assoc, Transaction& transaction) {
+  if (std::exchange(assoc.fields<Use>().closed, true)) return false;
+  transport(assoc).close(transaction);
+  return true;
+}
 
 bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }
 
@@ -66,6 +78,13 @@ bool awaitsAnswer(const Transaction& transaction) {
 }
 
 void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
+
+bool opensSession(const Transaction& transaction) {
+  const auto* expected = transaction.find<Expectations>();
+  return expected != nullptr && expected->opening;
+}
+
+bool takeOpening(Transaction& transaction) { return std::exchange(transaction.fields<Expectations>().opening, false); }
 
 void resetUse(Association& assoc) { assoc.fields<Use>().since_reset = false; }
 

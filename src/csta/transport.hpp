@@ -12,7 +12,9 @@ int submit(Association& assoc, Transaction& transaction, const Element& request,
 void listen(Association& assoc, Transaction& transaction, const Element& request);
 void stoplisten(Association& assoc, Transaction& transaction);
 int release(Association& assoc, Transaction& transaction);
-void close(Association& assoc, Transaction& transaction);
+
+/// Drops the session once per opening: false, and nothing done, when it was dropped since its last INVITE went out.
+bool close(Association& assoc, Transaction& transaction);
 
 /// The transaction has sent or listened through this door, which one of another stack never has.
 bool usesTransport(const Transaction& transaction);
@@ -23,6 +25,11 @@ bool awaitsAnswer(const Transaction& transaction);
 
 /// For an answer that brings neither a result nor another request.
 void noteAnswer(Transaction& transaction);
+
+/// The INVITE that the transaction sent last is unanswered, so there may not yet be a session to release. Taking it
+/// notes the answer.
+bool opensSession(const Transaction& transaction);
+bool takeOpening(Transaction& transaction);
 
 /// From now on, notes whether any transaction sends or listens through the transport.
 void resetUse(Association& assoc);

@@ -248,6 +248,41 @@ TEST_F(CstaCalls, AnAdoptedCallIsFollowedAndNoOther) {
   EXPECT_THAT(takeSent(), IsEmpty());
 }
 
+TEST_F(CstaCalls, WhoFollowsACallHearsOfItsEndByEveryRoad) {
+  const std::initializer_list<std::pair<const char*, std::function<void()>>> roads = {
+      {"its own event", [&] { event("ConnectionClearedEvent", connection("droppedConnection", "7")); }},
+      {"a snapshot that no longer lists it",
+       [&] {
+         advance(840s);
+         answer("m", "SnapshotDeviceResponse", R"("crossRefIDorSnapshotData":{"snapshotData":""})");
+       }},
+      {"a clearing that the server does not follow with an event",
+       [&] {
+         ask("x", "clearCall", R"("callID":"7")");
+         answer("x", "ClearConnectionResponse");
+         advance(150ms);
+       }},
+      {"a clearing of a call that the server no longer has",
+       [&] {
+         ask("x", "clearCall", R"("callID":"7")");
+         answer("x", "CSTAErrorCode", R"("stateIncompatibility":"NoConnectionToClear")");
+       }},
+  };
+  for (const auto& [road, end] : roads) {
+    begin();
+    startMonitor();
+    section("csta")
+        .getChild("supportedServices")
+        .appendChild(elementOf(R"({"snapshotDevice":""})", "snapshotServList"));
+    event("OriginatedEvent", connection("originatedConnection", "7"));
+    ask("a", "adoptCall", R"("callID":"7")");
+    end();
+    EXPECT_THAT(takeProgress("a"), ElementsAre("ConnectionCleared")) << road;
+    advance(121s);
+    EXPECT_THAT(live(), ElementsAre("m")) << road;
+  }
+}
+
 TEST_F(CstaCalls, EachControlOperationSendsItsRequest) {
   struct Case {
     std::string method, parameters, service, request;

@@ -178,6 +178,66 @@ TEST_F(CstaMonitor, NoAnswerRevivesACancelledMonitor) {
   EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
 }
 
+TEST_F(CstaMonitor, TheLastMonitorToStopEndsTheSession) {
+  struct Case {
+    const char* what;
+    std::function<void()> stop;
+    const char* releasing;
+  };
+  const std::initializer_list<Case> cases = {
+      {"a monitor whose start is out, after one that was cancelled while the session opened",
+       [&] {
+         monitor();
+         cancel("m");
+         ask("n", "monitorCalls", R"("monitorUri":"202")");
+         answer("m", "RequestSystemStatusResponse");
+         EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
+         cancel("n");
+       },
+       "n"},
+      {"a running monitor that the client cancels",
+       [&] {
+         startMonitor();
+         cancel("m");
+       },
+       "m"},
+      {"a monitor cancelled while it opens the session anew",
+       [&] {
+         startMonitor();
+         loseSession();
+         cancel("m");
+         EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
+         answer("m", "RequestSystemStatusResponse");
+       },
+       "m"},
+      {"one of two running monitors",
+       [&] {
+         startMonitor();
+         startMonitor("n", "202", "y1");
+         cancel("m");
+       },
+       nullptr},
+  };
+  for (const auto& [what, stop, releasing] : cases) {
+    begin();
+    stop();
+    const auto releases = callsOf("sipcsta.release");
+    EXPECT_EQ(releases.size(), releasing ? 1U : 0U) << what;
+    if (!releasing || releases.empty()) continue;
+    EXPECT_EQ(releases.front().id, releasing) << what;
+    answerBye(releasing);
+    expectQuietEnd();
+  }
+}
+
+TEST_F(CstaMonitor, AMonitorThatRestartsWithoutServerSaysWhatIsMissing) {
+  monitor();
+  call("a", "attach", R"({"identification":{"username":"201","domain":"pbx"},"server":""})");
+  setActive("sipcsta", false);
+  answer("m", "RequestSystemStatusResponse");
+  EXPECT_EQ(resultOf("m"), "No server addresses");
+}
+
 TEST_F(CstaMonitor, AMonitorThatFailedAtFirstSaysSoWhenItRunsAfterAll) {
   const std::initializer_list<std::pair<std::function<void()>, const char*>> failures = {
       {[&] {

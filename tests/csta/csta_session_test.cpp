@@ -133,6 +133,7 @@ TEST_F(CstaSession, EveryOperationThatWaitsLearnsOfALoss) {
     for (const auto* id : {"h", "a", "p"}) EXPECT_EQ(resultOf(id), "ConnectionError") << id;
     restoreMonitor("x1");
     cancel("m");
+    answerBye("m");
     expectQuietEnd();
   }
 }
@@ -242,6 +243,52 @@ TEST_F(CstaSession, AClosingThatARequestCausesIsALossToTheMonitors) {
     startMonitor();
     closing();
     EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart"));
+  }
+}
+
+// However the layer comes to close the session, it closes it once, and each transaction hears of it once, or gives
+// its own failure when the close is its own doing.
+TEST_F(CstaSession, OneLossIsOneCloseAndOneReportEach) {
+  struct Case {
+    const char* what;
+    std::function<void()> lose;
+    const char* id;
+    const char* result;
+    std::size_t told;
+  };
+  const std::initializer_list<Case> cases = {
+      {"a request parked on a monitor whose re-open fails at once",
+       [&] {
+         setActive("sipcsta", false);
+         returns("sipcsta.submit", {-2, -101});
+         ask("h", "holdCall", R"("callID":"7")");
+       },
+       "c", "ConnectionError", 1},
+      {"the answer to a BYE of a running monitor, while another monitor opens anew",
+       [&] {
+         startMonitor("n", "202", "y1");
+         answerBye("m");
+         EXPECT_THAT(takeProgress("n"), ElementsAre("MonitorLost", "MonitorRestart"));
+       },
+       "c", "ConnectionError", 1},
+      {"a refused INVITE of a request, while the monitor's re-open is refused at once",
+       [&] {
+         ask("h", "holdCall", R"("callID":"7")");
+         returns("sipcsta.submit", {-5});
+         sipError("h", "500 Oops", "INVITE");
+       },
+       "h", "500 Oops", 0},
+  };
+  for (const auto& [what, lose, id, expected, told] : cases) {
+    begin();
+    startMonitor();
+    placeCall();
+    lose();
+    EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1)) << what;
+    EXPECT_EQ(resultOf(id), expected) << what;
+    const auto reports = takeProgress(id);
+    const auto progress_told = static_cast<std::size_t>(std::ranges::count(reports, "ConnectionError"));
+    EXPECT_EQ(progress_told + (resultOf(id) == "ConnectionError" ? 1 : 0), told) << what;
   }
 }
 

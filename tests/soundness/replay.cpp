@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "console/session.hpp"
@@ -25,6 +26,7 @@ class Replay final : public console::Output {
   Outcome run(const Flow& flow) {
     for (const auto& line : flow) {
       noteCalls(line);
+      if (const auto method = line.getChildText("call")) methods_[line.getChildText("id").value_or("")] = *method;
       step(line.hasChild("advance"), [&] { session_.play(line); });
       const auto live = runtime().liveTransactions();
       outcome_.calls.push_back(std::exchange(step_calls_, {}));
@@ -51,8 +53,8 @@ class Replay final : public console::Output {
                   request.sip_method != "BYE";
   }
 
-  void result(std::string_view, const ResultCode&, const Element&) override {}
-  void progress(std::string_view, std::string_view, const Element&) override {}
+  void result(std::string_view id, const ResultCode& code, const Element&) override { noteLossReport(id, code.text()); }
+  void progress(std::string_view id, std::string_view name, const Element&) override { noteLossReport(id, name); }
   void ended(std::string_view) override {}
   void makePersistent(std::span<const std::string_view>, const Element&) override {}
   void section(std::string_view, const Element&) override {}
@@ -64,7 +66,18 @@ class Replay final : public console::Output {
   // The runtime's own "TIMEOUT" is in order only when time has passed or an engine has gone.
   void step(bool time_passes, const auto& action) {
     explained_ = time_passes;
+    told_of_close_.reset();
     action();
+  }
+
+  // A monitor may report one loss after another, but any other transaction hears of one close once.
+  void noteLossReport(std::string_view id, TextView name) {
+    if (!told_of_close_ || name != "ConnectionError") return;
+    const auto method = methods_.find(std::string(id));
+    if (method != methods_.end() && method->second == "monitorCalls") return;
+    if (++(*told_of_close_)[std::string(id)] == 2) {
+      outcome_.faults.push_back(concat(id, " is told twice of one close of the CSTA session"));
+    }
   }
 
   void checkLogLine(std::string_view line) {
@@ -80,8 +93,13 @@ class Replay final : public console::Output {
   }
 
   void noteCstaCall(const scripted::EngineCall& call) {
-    if (call.primitive == "close") csta_requests_.clear();
+    if (call.primitive == "close") {
+      csta_requests_.clear();
+      if (std::exchange(csta_closed_, true)) outcome_.faults.emplace_back("the CSTA session is closed twice");
+      told_of_close_.emplace();
+    }
     if (call.returned < 0) return;
+    if (call.primitive == "submit" && call.invite) csta_closed_ = false;
     if (call.primitive == "release") csta_requests_[call.id].push_back({"", "BYE"});
     if (call.primitive == "submit") {
       csta_requests_[call.id].push_back({std::string(call.argument.getName()), call.invite ? "INVITE" : "INFO"});
@@ -158,6 +176,9 @@ class Replay final : public console::Output {
   std::set<int> call_indexes_;
   std::map<std::string, std::deque<CstaRequest>> csta_requests_;
   bool explained_ = false;
+  std::map<std::string, std::string> methods_;
+  bool csta_closed_ = false;                                 // Since the last INVITE that went out.
+  std::optional<std::map<std::string, int>> told_of_close_;  // Since the last close, during this step.
   console::SimulatedWorld world_;
   console::Session session_{
       world_, *this, {.log_level = LogLevel::Debug, .log = [this](LogLevel, std::string_view line) {
