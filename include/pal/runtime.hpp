@@ -110,16 +110,17 @@ class Runtime {
 
   // The engines report through these. The name of a SIP or CSTA element names its handler, and news for an ID that
   // is not live is dropped. So is an answer that no request of the transaction awaits, with a debug line: a CSTA
-  // answer without a CSTA request open, a REST one without an HTTP request or channel, a DNS one without a query, and
-  // a user agent's answer without the query that it answers. The runtime takes the element over.
+  // service's answer without a request of that service open, a REST one without an HTTP request or channel, a DNS one
+  // without a query, and a user agent's answer without the query that it answers. The runtime takes the element over.
 
   /// An event of the user agent or the handover monitor, for whoever listens for it.
   void sipEvent(Element event);
   /// An answer of the user agent, for the transaction that asked.
   void sipAnswer(std::string_view id, Element answer);
 
-  /// The answer to the transaction's oldest open CSTA request. A SIP answer or loss of the session also reaches a
-  /// transaction that only listens.
+  /// A service's answer (`MonitorStartResponse`) answers the transaction's oldest open request of that service, and
+  /// anything else its oldest open CSTA request. A SIP answer or loss of the session also reaches a transaction that
+  /// only listens.
   void cstaAnswer(std::string_view id, Element answer);
   /// A CSTA event, for every listener.
   void cstaEvent(Element event);

@@ -106,6 +106,9 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   auto& opening = transaction.fields<Opening>();
   if (std::exchange(opening.done, true)) return 0;
   const auto parameters = opening.post_attach_parameters;
+  if (opening.post_attach_action == nullptr) {
+    return result(assoc, transaction, 0, newAnswer({assoc.getChild("versions")}));
+  }
   if (!isDeviceMonitor(transaction)) return resume(assoc, transaction, opening.post_attach_action, parameters);
   // From an answer handler no client sees the negative code of an opening that has found no server address.
   const int code = opening.post_attach_action(assoc, transaction, parameters);

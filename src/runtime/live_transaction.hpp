@@ -17,7 +17,8 @@ namespace pal {
 struct EngineHolds {
   SipListening sip;
   Text csta_event_handler;
-  int csta_requests = 0;
+  /// The services of the CSTA requests that await an answer, oldest first. A BYE has none.
+  std::vector<std::string> csta_requests;
   int http_requests = 0;
   int dns_requests = 0;
   bool channel = false;
@@ -25,7 +26,8 @@ struct EngineHolds {
   std::vector<std::string> sip_answers;
 
   bool any() const {
-    return sip.any() || csta_event_handler || csta_requests > 0 || http_requests > 0 || dns_requests > 0 || channel;
+    return sip.any() || csta_event_handler || !csta_requests.empty() || http_requests > 0 || dns_requests > 0 ||
+           channel;
   }
 };
 

@@ -26,10 +26,21 @@ bool awaits(Association& assoc, const LiveTransaction& transaction, std::string_
 constexpr auto kCstaSessionNews =
     std::to_array<std::string_view>({"SIPErrorResponse", "SIPEmptyResponse", "TransportDisconnected"});
 
+constexpr std::string_view kServiceAnswer = "Response";
+
+// A service's answer settles the oldest open request of that service, and no request of another; an error code or
+// what the session tells settles the oldest open request.
 bool takeCstaAnswer(EngineHolds& holds, std::string_view name) {
+  auto& open = holds.csta_requests;
   const bool session_news = std::ranges::find(kCstaSessionNews, name) != kCstaSessionNews.end();
-  if (holds.csta_requests == 0 && !(session_news && holds.csta_event_handler)) return false;
-  countAnswer(holds.csta_requests);
+  if (!session_news && name.ends_with(kServiceAnswer)) {
+    const auto request = std::ranges::find(open, name.substr(0, name.size() - kServiceAnswer.size()));
+    if (request == open.end()) return false;
+    open.erase(request);
+    return true;
+  }
+  if (open.empty()) return session_news && holds.csta_event_handler;
+  open.erase(open.begin());
   return true;
 }
 
@@ -163,7 +174,7 @@ void Runtime::cstaDisconnected(Element loss) {
   self_->enqueue([this, loss = std::move(loss)] {
     std::vector<LiveTransaction*> receivers;
     for (const auto& transaction : self_->table().all()) {
-      const bool was_waiting = std::exchange(transaction->holds.csta_requests, 0) > 0;
+      const bool was_waiting = !std::exchange(transaction->holds.csta_requests, {}).empty();
       if (was_waiting || transaction->holds.csta_event_handler) receivers.push_back(transaction.get());
     }
     for (auto* receiver : receivers) {

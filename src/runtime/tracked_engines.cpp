@@ -30,6 +30,12 @@ void noteSipQuery(EngineHolds& holds, SipPrimitive primitive, int code) {
   }
 }
 
+// Notes a CSTA request that the engine has taken, and passes the engine's code on.
+int noteCstaRequest(EngineHolds& holds, std::string_view service, int code) {
+  if (code >= 0) holds.csta_requests.emplace_back(service);
+  return code;
+}
+
 // Counts a request that the engine has taken, and passes the engine's code on.
 int countIfSent(int& open_requests, int code) {
   if (code >= 0) ++open_requests;
@@ -72,7 +78,7 @@ class TrackedCstaTransport final : public CstaTransport {
   bool active() const override { return engine_.active(); }
 
   int submit(Transaction& transaction, const Element& request, Carrier carrier) override {
-    return countIfSent(holdsOf(transaction).csta_requests, engine_.submit(transaction, request, carrier));
+    return noteCstaRequest(holdsOf(transaction), request.getName(), engine_.submit(transaction, request, carrier));
   }
 
   void listen(Transaction& transaction, const Element& request) override {
@@ -88,12 +94,12 @@ class TrackedCstaTransport final : public CstaTransport {
   // Without a session there is no BYE to be answered.
   int release(Transaction& transaction) override {
     if (!engine_.active()) return engine_.release(transaction);
-    return countIfSent(holdsOf(transaction).csta_requests, engine_.release(transaction));
+    return noteCstaRequest(holdsOf(transaction), {}, engine_.release(transaction));
   }
 
   void close(Transaction& transaction) override {
     engine_.close(transaction);
-    for (const auto& live : table_.all()) live->holds.csta_requests = 0;
+    for (const auto& live : table_.all()) live->holds.csta_requests.clear();
   }
 
   int check_network(Transaction& transaction, const Element& parameters) override {

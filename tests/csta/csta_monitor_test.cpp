@@ -153,7 +153,7 @@ TEST_F(CstaMonitor, ARefusedMonitorStartsAgainAndCanStillBeStopped) {
 }
 
 TEST_F(CstaMonitor, NoAnswerRevivesACancelledMonitor) {
-  for (const auto* name : {"RequestSystemStatusResponse", "GetCSTAFeaturesResponse", "SIPErrorResponse"}) {
+  for (const auto* name : {"RequestSystemStatusResponse", "SIPErrorResponse"}) {
     begin();
     monitor();
     stop();

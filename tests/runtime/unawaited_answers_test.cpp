@@ -47,6 +47,7 @@ class UnawaitedAnswers : public RestTest {
     csta("MonitorStartResponse", R"({"monitorCrossRefID":"x1"})", "desk");
     call("voip", "makeCall", R"({"stack":"VOIP","destinationUri":"202"})");
     call("books", "getAvailableAddressBookNames");
+    call("dial", "makeCall", R"({"stack":"CSTA","originatingUri":"201","destinationUri":"202"})");
     takeCalls();
     takeRequests();
   }
@@ -54,21 +55,29 @@ class UnawaitedAnswers : public RestTest {
 
 struct Receiver {
   std::string_view id;
-  Kind awaits;  ///< The one kind of answer that it may be sent.
+  bool (*awaits)(const Answer& answer);  ///< What it may be sent.
 };
+
+template <Kind kind>
+bool ofKind(const Answer& answer) {
+  return answer.kind == kind;
+}
 
 TEST_F(UnawaitedAnswers, AreDroppedAtTheDoorWhateverTheirStack) {
   constexpr auto receivers = std::to_array<Receiver>({
-      {"books", Kind::Rest},     // an HTTP request of its own is open
-      {"meetings", Kind::Rest},  // it owns the channel
-      {"desk", Kind::Sip},       // listens to its session, whose answers are all in
-      {"voip", Kind::Csta},      // listens to its call only
+      {"books", ofKind<Kind::Rest>},     // an HTTP request of its own is open
+      {"meetings", ofKind<Kind::Rest>},  // it owns the channel
+      {"desk", ofKind<Kind::Sip>},       // listens to its session, whose answers are all in
+      {"voip", ofKind<Kind::Csta>},      // listens to its call only
+      // Its MakeCall is out, which only that service's answer or an error answers.
+      {"dial",
+       [](const Answer& answer) { return answer.name == "MakeCallResponse" || answer.name == "CSTAErrorCode"; }},
   });
   for (const auto& receiver : receivers) {
     const auto before = resultOf(receiver.id);
     takeProgress(receiver.id);
     for (const auto& answer : kAnswers) {
-      if (answer.kind == receiver.awaits) continue;
+      if (receiver.awaits(answer)) continue;
       deliver(answer.engine, answer.name, answer.element, receiver.id);
       EXPECT_THAT(log(), HasSubstr(concat("dropped ", answer.name, " for ", receiver.id, ",")));
     }
@@ -82,6 +91,8 @@ TEST_F(UnawaitedAnswers, AreDroppedAtTheDoorWhateverTheirStack) {
   EXPECT_EQ(resultOf("books"), "0");
   message(R"({"events":[{"name":"MEETING_EVENT","meetingId":7,"event":"START"}]})", "meetings");
   EXPECT_THAT(takeProgress("meetings"), ElementsAre("MeetingStarted"));
+  csta("CSTAErrorCode", R"({"operation":"invalidDestination"})", "dial");
+  EXPECT_EQ(resultOf("dial"), "invalidDestination");
 
   cancel("meetings");
   call("d", "detach");

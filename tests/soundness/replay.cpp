@@ -44,11 +44,12 @@ class Replay final : public console::Output {
     explained_ |= call.primitive == "release" || call.primitive == "close";
   }
 
-  // A flow that is out of step may answer a CSTA request with the answer to another, which loses the true one.
+  // A flow that is out of step may answer a CSTA request with the answer to another, which the runtime drops, or
+  // with an error that loses the true answer.
   void fromEngine(std::string_view id, std::string_view engine, std::string_view name, const Element&) override {
     explained_ |= name == "TransportDisconnected";
     if (engine != scripted::kSipcsta || id.empty()) return;
-    const auto request = takeCstaRequest(id);
+    const auto request = takeCstaRequest(id, name);
     explained_ |= name != request.service + "Response" && name != "CSTAErrorCode" && name != "SIPErrorResponse" &&
                   request.sip_method != "BYE";
   }
@@ -106,12 +107,18 @@ class Replay final : public console::Output {
     }
   }
 
-  CstaRequest takeCstaRequest(std::string_view id) {
+  // As the runtime does: a service's answer takes the oldest request of that service, anything else the oldest.
+  CstaRequest takeCstaRequest(std::string_view id, std::string_view answer = {}) {
     auto& open = csta_requests_[std::string(id)];
-    if (open.empty()) return {};
-    auto oldest = std::move(open.front());
-    open.pop_front();
-    return oldest;
+    auto taken = open.begin();
+    if (answer.ends_with("Response") && !answer.starts_with("SIP")) {
+      taken = std::ranges::find_if(open,
+                                   [&](const CstaRequest& request) { return request.service + "Response" == answer; });
+    }
+    if (taken == open.end()) return {};
+    auto request = std::move(*taken);
+    open.erase(taken);
+    return request;
   }
 
   void windDown() {
@@ -159,7 +166,7 @@ class Replay final : public console::Output {
     const auto status = newElement("status", "500 Wound Down");
     if (holds.http_requests > 0 || holds.channel) {
       runtime().restEntry(id, RestEntry::HttpErrorResponse, newElement("error", {status}));
-    } else if (holds.csta_requests > 0) {
+    } else if (!holds.csta_requests.empty()) {
       runtime().cstaAnswer(
           id, newElement("SIPErrorResponse", {status, newElement("CSeq", takeCstaRequest(id).sip_method)}));
     } else if (holds.dns_requests > 0) {
