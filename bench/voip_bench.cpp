@@ -12,14 +12,22 @@ const Element kCallEvent = elementOf("CallStateEvent", R"({
     "role":"UAC","state":"CONFIRMED","last_status":200,"last_status_text":"OK","media_status":"ACTIVE","transport":"TLS",
     "audio_protocol":"RTP/SAVP","total_duration":"12.345"})");
 
-// The call is held and retrieved in turn, so that the call and the monitor both report every event.
+// The first of the live calls is held and retrieved in turn, so that the call and the monitor both report every event.
+// The others are established calls that the event does not concern.
 void callEvent(benchmark::State& state) {
   Account account;
   account.monitorCalls();
-  account.runtime.call("call", "makeCall", kDestination);
-  account.runtime.sipEvent(kCallEvent.cloneElement());
+  Element event;
+  for (int index = 0; index < state.range(0); ++index) {
+    const auto id = concat("call-", index);
+    account.runtime.call(id, "makeCall", kDestination);
+    const auto established = kCallEvent.cloneElement();
+    established.replaceText("id", index);
+    established.replaceText("call_id", concat(id, "-8f2c41d0-77aa-4b1e-9c55-0d3e6a1b2c4f"));
+    account.runtime.sipEvent(established);
+    if (index == 0) event = established.cloneElement("CallMediaStateEvent");
+  }
 
-  auto event = kCallEvent.cloneElement("CallMediaStateEvent");
   auto other = event.cloneElement();
   event.replaceText("media_status", "LOCAL_HOLD");
   account.reports = 0;
@@ -29,7 +37,7 @@ void callEvent(benchmark::State& state) {
   }
   expect(state, account.reports == 2 * state.iterations());
 }
-BENCHMARK(callEvent);
+BENCHMARK(callEvent)->Arg(1)->Arg(100)->Arg(1000);
 
 void presenceNotification(benchmark::State& state) {
   Account account;
