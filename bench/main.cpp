@@ -30,6 +30,7 @@ constexpr auto kGoals = std::to_array<Goal>({
     {"addressBook/10000", "orderedJsonParse", 2.5},
     {"addressBook/100000", "addressBook/10000", 13},
     {"presenceNotification/1000", "presenceNotification/10", 3},
+    {"presenceNotification/100000", "presenceNotification/10", 3},
 });
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -39,18 +39,21 @@ void callEvent(benchmark::State& state) {
 }
 BENCHMARK(callEvent)->Arg(1)->Arg(100)->Arg(1000);
 
+// A buddy's number of more digits than the domain's extensions is watched in its canonical form, so the notifications
+// name the URIs that the monitor subscribed, as a user agent's would.
 void presenceNotification(benchmark::State& state) {
-  Account account;
-  account.monitorCalls();
-  const auto buddies = newElement("parameters");
   std::vector<Element> notifications;
-  for (int buddy = 0; buddy < state.range(0); ++buddy) {
-    const auto uri = concat("sip:", 2000 + buddy, "@pbx.example");
-    buddies.appendText("buddyUri", uri);
+  Account account([&](const scripted::EngineCall& call) {
+    if (call.primitive != "subscribe" || call.argument.getChild("Event").textView() != "presence") return;
+    const auto uri = call.argument.getChild("To").textView();
     notifications.push_back(elementOf("SubscriptionEvent", concat(R"({"uri":")", uri, R"(","subscription":"ACTIVE",
         "body":{"presence":{"@entity":")",
                                                                   uri, R"(","tuple":{"status":{"basic":"open"}}}}})")));
-  }
+  });
+  account.monitorCalls();
+  const auto buddies = newElement("parameters");
+  for (int buddy = 0; buddy < state.range(0); ++buddy)
+    buddies.appendText("buddyUri", concat("sip:", 2000 + buddy, "@pbx.example"));
   account.runtime.call("presence", "monitorPresence", buddies);
   account.advance(3s);
   for (const auto& notification : notifications) account.runtime.sipEvent(notification);
@@ -60,9 +63,9 @@ void presenceNotification(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) {
     account.runtime.sipEvent(notifications[next++ % notifications.size()]);
   }
-  expect(state, account.reports == state.iterations());
+  expect(state, std::ssize(notifications) == state.range(0) && account.reports == state.iterations());
 }
-BENCHMARK(presenceNotification)->Arg(10)->Arg(1000);
+BENCHMARK(presenceNotification)->Arg(10)->Arg(1000)->Arg(100'000);
 
 void manyCalls(benchmark::State& state) {
   Account account;
