@@ -11,7 +11,7 @@ Element elementOf(std::string_view name, std::string_view notation) {
   return console::fromNotation(parseJson(notation, name).element, name);
 }
 
-Account::Account() {
+Account::Account(scripted::Recorder recorder) : scripted(std::move(recorder)) {
   const auto sections = elementOf("association", R"({
       "identification":{"username":"201","domain":"pbx.example","provname":"ann@pbx.example","password":"secret"},
       "server":{"restServer":"pbx.example","restServerUrl":"https://pbx.example/rest/v1","sipProxy":"sip.pbx.example"},

@@ -15,8 +15,8 @@ Element elementOf(std::string_view name, std::string_view notation);
 
 class Account : public Client {
  public:
-  /// Its provisioning holds 100 keys.
-  Account();
+  /// Its provisioning holds 100 keys. The recorder hears what the engines are asked; it costs a copy of each argument.
+  explicit Account(scripted::Recorder recorder = nullptr);
 
   void result(std::string_view /*id*/, const ResultCode& code, const Element& /*answer*/) override {
     successes += code.isSuccess() ? 1 : 0;

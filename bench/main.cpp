@@ -8,6 +8,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "heap_report.hpp"
@@ -17,16 +18,19 @@ namespace {
 struct Goal {
   const char* work;
   const char* yardstick;
-  double largest_ratio;
+  std::optional<double> largest_ratio;  // Nothing: the ratio is shown, with no goal.
 };
 
 constexpr auto kGoals = std::to_array<Goal>({
     {"elementTree", "pugixmlTree", 1},
     {"canonicalNumber", "libphonenumberNumber", 1.0 / 7},
-    {"callEvent", "pugixmlTree", 20},
+    {"callEvent/1", "pugixmlTree", 20},
+    {"callEvent/1000", "callEvent/1", 1.5},
+    {"cstaCallEvent", "pugixmlParse", std::nullopt},
     {"addressBook/10000", "orderedJsonParse", 2.5},
     {"addressBook/100000", "addressBook/10000", 13},
     {"presenceNotification/1000", "presenceNotification/10", 3},
+    {"presenceNotification/100000", "presenceNotification/10", 3},
 });
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -51,8 +55,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const auto& [work, yardstick, largest_ratio] : kGoals) {
       if (!seconds_.contains(work) || !seconds_.contains(yardstick)) continue;
       const double ratio = seconds_[work] / seconds_[yardstick];
-      std::cout << (ratio <= largest_ratio ? "met     " : "MISSED  ") << work << " takes " << ratio << " times "
-                << yardstick << " (at most " << largest_ratio << ")\n";
+      std::cout << (!largest_ratio            ? "        "
+                    : ratio <= *largest_ratio ? "met     "
+                                              : "MISSED  ")
+                << work << " takes " << ratio << " times " << yardstick;
+      if (largest_ratio) std::cout << " (at most " << *largest_ratio << ")";
+      std::cout << '\n';
     }
     heap_.print(std::cout);
   }
