@@ -34,6 +34,7 @@ struct Element::Node {
     }
 
     std::string_view view() const { return {behind(), size_}; }
+    bool isShared() const { return references_ > 1; }
 
    private:
     explicit SharedName(std::uint32_t size) : size_(size) {}
@@ -225,6 +226,13 @@ struct Element::Node {
 
   bool isShared() const {
     return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
+  }
+
+  // Only siblings share a name, so a tree shares storage with another only through the name of a root that was taken
+  // out of a list.
+  bool sharesStorage() const {
+    const auto* const shared = sharedName();
+    return (shared != nullptr && shared->isShared()) || isShared();
   }
 
   // The siblings of a copy that share a name share one of the copy's own, never the original's: the reference count of
@@ -419,7 +427,9 @@ Element Element::removeChild(const Element& child) const {
 Element Element::cloneElement() const { return cloneElement(getName()); }
 Element Element::cloneElement(std::string_view name) const { return node_ != nullptr ? node_->clone(name) : Element(); }
 
-Element Element::unshared() && { return node_ != nullptr && node_->isShared() ? cloneElement() : std::move(*this); }
+Element Element::unshared() && {
+  return node_ != nullptr && node_->sharesStorage() ? cloneElement() : std::move(*this);
+}
 
 Element::Children::Iterator::Iterator(const Children& range) : range_(&range) {
   if (range.parent_) moveTo(range.parent_.node_->first());

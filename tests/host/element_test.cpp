@@ -116,6 +116,14 @@ TEST(Element, ACopySharesNoStorageWithItsOriginal) {
   EXPECT_EQ(second.getName().data(), second.getNextChild().getName().data());
   EXPECT_THAT(copy, Is(kTree));
 
+  // So does an item that a list lets go of, once unshared as a result is.
+  auto item = original.removeChild(original.getFirstChild().getNextChild());
+  const auto* const taken_name = item.getName().data();
+  EXPECT_EQ(taken_name, original.getFirstChild().getNextChild().getName().data());
+  item = std::move(item).unshared();
+  EXPECT_NE(item.getName().data(), taken_name);
+  EXPECT_EQ(item.getText(), "2");
+
   // Each is let go of on a thread of its own.
   std::thread one([taken = std::move(original)] {});
   std::thread other([taken = std::move(copy)] {});

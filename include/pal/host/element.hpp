@@ -125,7 +125,8 @@ class Element {
   Element cloneElement() const;
   Element cloneElement(std::string_view name) const;
 
-  /// A tree that no other handle reaches: this very one when that holds already, else a copy.
+  /// A tree that no other handle reaches and that shares no storage with another: this very one when that holds
+  /// already, else a copy. A child taken out of a list may share its name with the siblings it had.
   Element unshared() &&;
 
  private:
