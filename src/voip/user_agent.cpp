@@ -23,7 +23,11 @@ Element unsafeHeaderValue(const Element& argument) {
 constexpr auto kEndingPrimitives =
     std::to_array<SipPrimitive>({SipPrimitive::stoplisten, SipPrimitive::hangup, SipPrimitive::unsubscribe});
 
-bool ends(SipPrimitive primitive) { return std::ranges::count(kEndingPrimitives, primitive) > 0; }
+// A registration that is not renewed is the unregistration that ends a monitor's.
+bool ends(SipPrimitive primitive, const Element& argument) {
+  if (primitive == SipPrimitive::register_) return argument.getChildText("renew") == booleanText(false);
+  return std::ranges::count(kEndingPrimitives, primitive) > 0;
+}
 
 bool isNameCharacter(char c) { return isLetterOrDigit(c) || c == '_'; }
 
@@ -44,7 +48,7 @@ int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive
     assoc.error("pjsip.", nameOf(primitive), ": line break in ", unsafe.getName());
     return kInvalidArgument;
   }
-  if (!maySend(assoc, transaction, nameOf(primitive), ends(primitive))) return kCancelled;
+  if (!maySend(assoc, transaction, nameOf(primitive), ends(primitive, argument))) return kCancelled;
   return assoc.engines().pjsip->perform(primitive, transaction, argument);
 }
 

@@ -78,7 +78,7 @@ TEST_F(CancelRuleTest, NoRequestAndNoSuccessFollowTheCancel) {
     for (std::size_t cancel_after = 1; cancel_after <= whole; ++cancel_after) {
       const auto seen = play(run, cancel_after);
       EXPECT_THAT(seen.after_cancel, IsEmpty()) << run.method << " cancelled after request " << cancel_after;
-      EXPECT_THAT(resultOf("t"), Not(testing::AnyOf("0", "none", "SUCCESS")))
+      EXPECT_THAT(resultOf("t"), Not(testing::AnyOf("0", "none", "SUCCESS", "ConnectionError")))
           << run.method << " cancelled after request " << cancel_after;
     }
   }

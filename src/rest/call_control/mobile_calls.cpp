@@ -88,10 +88,14 @@ int transferCallRestTimeout(Association& assoc, Transaction& transaction, const 
   return result(assoc, transaction, kTimeout);
 }
 
+// A cancelled transfer follows no events: its answer alone is the result, a refusal, or a success that the client is
+// not told of.
 int transferCallRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
   assoc.debug("transferCallRestResponse: ", transaction.ID);
   const auto* monitor = findCallMonitor(assoc);
-  if (monitor == nullptr || refusalOf(response)) return answerChangeWithEmptyAnswer(assoc, transaction, response);
+  if (monitor == nullptr || refusalOf(response) || transaction.cancelled()) {
+    return answerChangeWithEmptyAnswer(assoc, transaction, response);
+  }
   assoc.debug("transferCallRestResponse: waiting for the events of ", monitor->ID);
   transaction.restartTimer(transaction.fields<MobileTransfer>().transfer_timeout + kEventGrace);
   return 0;
@@ -118,9 +122,10 @@ int transferGSMCallRest(Association& assoc, Transaction& transaction, const Elem
                         .query("secondDialog", transfer.second_dialog)
                         .query("target", normalizeOutboundURI(assoc, destination))
                         .query("responseTimeout", transfer.transfer_timeout.count());
+  // Events are no answer to its request: a cancelled transfer reports none of them.
   transaction.fields<TransferWatch>().on_transfer_event = unlessCancelled<transferCallRestProgress>;
   transaction.on_timer = transferCallRestTimeout;
-  return send(assoc, transaction, rest_request(assoc, Method::Put, path), unlessCancelled<transferCallRestResponse>);
+  return send(assoc, transaction, rest_request(assoc, Method::Put, path), transferCallRestResponse);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -49,7 +49,7 @@ int createConferenceChatResponse(Association& assoc, Transaction& transaction, c
 }  // namespace
 
 int queryConference(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return resolveConferenceSession(assoc, transaction, parameters, unlessCancelled<queryConferenceWithSession>);
+  return resolveConferenceSession(assoc, transaction, parameters, queryConferenceWithSession);
 }
 
 int setConferenceVideoTrackLayout(Association& assoc, Transaction& transaction, const Element& parameters) {

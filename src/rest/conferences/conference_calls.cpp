@@ -98,12 +98,13 @@ int inviteCallWithSession(Association& assoc, Transaction& transaction, const El
 
 }  // namespace
 
+// A cancelled migration marks no call as about to be transferred.
 int migrateToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
   return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<migrateCallWithSession>);
 }
 
 int inviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<inviteCallWithSession>);
+  return requireConferenceSession(assoc, transaction, parameters, inviteCallWithSession);
 }
 
 int cancelInviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {

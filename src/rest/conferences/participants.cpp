@@ -57,7 +57,7 @@ int treat(Association& assoc, Transaction& transaction, const Element& parameter
 }  // namespace
 
 int queryConferenceParticipants(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return resolveConferenceSession(assoc, transaction, parameters, unlessCancelled<queryParticipantsWithSession>);
+  return resolveConferenceSession(assoc, transaction, parameters, queryParticipantsWithSession);
 }
 
 int readConferenceParticipantPicture(Association& assoc, Transaction& transaction, const Element& parameters) {

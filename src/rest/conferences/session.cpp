@@ -69,7 +69,7 @@ int querySessionWithMeeting(Association& assoc, Transaction& transaction, const 
 }
 
 int querySessionWithMeetingId(Association& assoc, Transaction& transaction, std::string_view id) {
-  transaction.fields<MeetingStep>().on_collab_meeting = unlessCancelled<querySessionWithMeeting>;
+  transaction.fields<MeetingStep>().on_collab_meeting = querySessionWithMeeting;
   return send(assoc, transaction, rest_request(assoc, Method::Get, meetingPath(id)), queryMeetingResponse);
 }
 

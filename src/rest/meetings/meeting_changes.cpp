@@ -102,7 +102,7 @@ int modifyMeeting2(Association& assoc, Transaction& transaction, const Element& 
 
 int modifyMeeting1(Association& assoc, Transaction& transaction, const Element&) {
   const auto request = rest_request(assoc, Method::Get, meetingPath(meetingIdOf(transaction)));
-  return send(assoc, transaction, request, unlessCancelled<unlessRefused<modifyMeeting2>>);
+  return send(assoc, transaction, request, unlessRefused<modifyMeeting2>);
 }
 
 }  // namespace
@@ -121,8 +121,7 @@ int modifyMeeting(Association& assoc, Transaction& transaction, const Element& p
   }
   if (!resets) return modifyMeeting1(assoc, transaction, {});
   return send(assoc, transaction, rest_request(assoc, Method::Put, reset),
-              asksForMoreThanResets(parameters) ? unlessCancelled<unlessRefused<modifyMeeting1>>
-                                                : unlessRefused<modifyMeetingResponse>);
+              asksForMoreThanResets(parameters) ? unlessRefused<modifyMeeting1> : unlessRefused<modifyMeetingResponse>);
 }
 
 int deleteMeeting(Association& assoc, Transaction& transaction, const Element& parameters) {

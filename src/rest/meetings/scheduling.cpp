@@ -80,6 +80,7 @@ int nextMeetingParticipant(Association& assoc, Transaction& transaction, const E
   if (!next) return rereadMeeting(assoc, transaction, meeting_id);
 
   const auto member = std::exchange(next, next.getNextChild());
+  // Cancelled, the scheduling adds no further participant, and so does not report them as not added.
   transaction.on_response = unlessCancelled<unlessRefused<nextMeetingParticipant>>;
   const int code = submit_authenticated(assoc, transaction, addMemberRequest(assoc, meeting_id, member));
   if (code < 0) result(assoc, transaction, "PARTICIPANTS_NOT_ADDED", transaction.answer);

@@ -176,7 +176,7 @@ int modifyAddressBookEntry(Association& assoc, Transaction& transaction, const E
 
   transaction.parameters = parameters;
   const auto request = getAddressBookEntriesRest(assoc, transaction, id, parameters);
-  return request ? send(assoc, transaction, request, unlessCancelled<modifyaddressbookdata>) : 0;
+  return request ? send(assoc, transaction, request, modifyaddressbookdata) : 0;
 }
 
 int deleteAddressBookEntry(Association& assoc, Transaction& transaction, const Element& parameters) {

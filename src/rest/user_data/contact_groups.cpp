@@ -115,17 +115,17 @@ int queryContactGroups(Association& assoc, Transaction& transaction, const Eleme
 }
 
 int modifyContactGroup(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return readGroups(assoc, transaction, parameters, unlessCancelled<unlessRefused<modifyContactGroup2>>);
+  return readGroups(assoc, transaction, parameters, unlessRefused<modifyContactGroup2>);
 }
 
 int renameContactGroup(Association& assoc, Transaction& transaction, const Element& parameters) {
   if (!parameters.hasChild("newGroupName")) return result(assoc, transaction, kMandatoryParameterMissing);
-  return readGroups(assoc, transaction, parameters, unlessCancelled<unlessRefused<renameContactGroup2>>);
+  return readGroups(assoc, transaction, parameters, unlessRefused<renameContactGroup2>);
 }
 
 int deleteContactGroup(Association& assoc, Transaction& transaction, const Element& parameters) {
   if (const auto id = idParameter(parameters, {"contactGroupId"})) return deleteGroupById(assoc, transaction, id);
-  return readGroups(assoc, transaction, parameters, unlessCancelled<unlessRefused<deleteContactGroup2>>);
+  return readGroups(assoc, transaction, parameters, unlessRefused<deleteContactGroup2>);
 }
 
 }  // namespace pal::velmor_ostrel

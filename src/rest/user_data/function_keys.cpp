@@ -83,7 +83,7 @@ int queryFunctionKeys(Association& assoc, Transaction& transaction, const Elemen
 
 int modifyFunctionKeys(Association& assoc, Transaction& transaction, const Element& parameters) {
   transaction.parameters = parameters;
-  return fetch(assoc, transaction, functionKeysRestPath(), unlessCancelled<unlessRefused<modifyFunctionKey2>>);
+  return fetch(assoc, transaction, functionKeysRestPath(), unlessRefused<modifyFunctionKey2>);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -92,7 +92,7 @@ int readUmsMessage(Association& assoc, Transaction& transaction, const Element& 
 
 int markAsReadUmsMessage(Association& assoc, Transaction& transaction, const Element& parameters) {
   transaction.parameters = parameters;
-  return fetch(assoc, transaction, messagePath(parameters), unlessCancelled<writeSeenFlag>);
+  return fetch(assoc, transaction, messagePath(parameters), writeSeenFlag);
 }
 
 int deleteUmsMessage(Association& assoc, Transaction& transaction, const Element& parameters) {

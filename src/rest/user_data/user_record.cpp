@@ -52,7 +52,7 @@ int uploadUserPicture(Association& assoc, Transaction& transaction, const Elemen
     return result(assoc, transaction, kMandatoryFieldEmpty);
   }
   transaction.parameters = parameters;
-  return fetch(assoc, transaction, userPath(assoc), unlessCancelled<writeUserPicture>);
+  return fetch(assoc, transaction, userPath(assoc), writeUserPicture);
 }
 
 int readUserPicture(Association& assoc, Transaction& transaction, const Element& parameters) {

@@ -107,6 +107,13 @@ TEST_F(RestCallsTest, ACancelledTransferNeitherWaitsNorReports) {
   EXPECT_THAT(reportsOf("t"), IsEmpty());
   EXPECT_EQ(resultOf("t"), "pending");
   EXPECT_THAT(live(), ElementsAre("m"));
+
+  // A refusal of its request is still its result.
+  call("t", "transferGSMCall", R"({"dialogId":"d1","secondDialog":"d2"})");
+  cancel("t");
+  respond(R"({"resultCode":"DENIED"})");
+  EXPECT_EQ(resultOf("t"), "DENIED");
+  EXPECT_THAT(live(), ElementsAre("m"));
 }
 
 TEST_F(RestCallsTest, ATransferTimesOutOrIsRefused) {

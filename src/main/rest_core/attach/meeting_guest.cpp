@@ -114,6 +114,7 @@ int attachWithCollabSession(Association& assoc, Transaction& transaction, const 
 
 int attach_for_meeting(Association& assoc, Transaction& transaction, const Element& parameters) {
   auto& query = transaction.fields<CollabSessionQuery>();
+  // A cancelled attach installs no guest account.
   query.on_collab_session = unlessCancelled<attachWithCollabSession>;
   query.on_no_session = answerNoDevice;
   return query_plenvo_session(assoc, transaction, parameters);
