@@ -3,7 +3,12 @@
 namespace pal {
 namespace {
 
-EngineHolds& holdsOf(Transaction& transaction) { return LiveTransaction::of(transaction).holds; }
+// What is owed to the transaction, about to change.
+EngineHolds& holdsOf(TransactionTable& table, Transaction& transaction) {
+  auto& live = LiveTransaction::of(transaction);
+  table.touch(live);
+  return live.holds;
+}
 
 // Counts a request that the engine has taken, and passes the engine's code on.
 int countIfSent(int& open_requests, int code) {
@@ -21,12 +26,17 @@ class TrackedUserAgent final : public SipUserAgent {
 
   int perform(SipPrimitive primitive, Transaction& transaction, const Element& argument) override {
     const int code = engine_.perform(primitive, transaction, argument);
-    auto& listening = holdsOf(transaction).sip;
-    if (primitive == SipPrimitive::listen) listening.listen(argument);
-    if (primitive == SipPrimitive::make_call) listening.callPlaced(code);
-    if (primitive == SipPrimitive::stoplisten) listening = {};
+    auto& live = LiveTransaction::of(transaction);
+    table_.touch(live);
+    if (primitive == SipPrimitive::listen) live.holds.sip.listen(argument);
+    if (primitive == SipPrimitive::make_call) live.holds.sip.callPlaced(code);
+    if (primitive == SipPrimitive::stoplisten) live.holds.sip = {};
+    table_.refileSip(live);
     if (primitive == SipPrimitive::release) {
-      for (const auto& live : table_.all()) live->holds.sip = {};
+      for (const auto& listener : table_.all()) {
+        listener->holds.sip = {};
+        table_.refileSip(*listener);
+      }
     }
     return code;
   }
@@ -43,28 +53,33 @@ class TrackedCstaTransport final : public CstaTransport {
   bool active() const override { return engine_.active(); }
 
   int submit(Transaction& transaction, const Element& request, Carrier carrier) override {
-    return countIfSent(holdsOf(transaction).csta_requests, engine_.submit(transaction, request, carrier));
+    return countIfSent(holdsOf(table_, transaction).csta_requests, engine_.submit(transaction, request, carrier));
   }
 
   void listen(Transaction& transaction, const Element& request) override {
     engine_.listen(transaction, request);
-    holdsOf(transaction).csta_event_handler = concat(request.getName(), "Event");
+    auto& live = LiveTransaction::of(transaction);
+    live.holds.csta_event_handler = concat(request.getName(), "Event");
+    table_.refileCsta(live);
   }
 
   void stoplisten(Transaction& transaction) override {
     engine_.stoplisten(transaction);
-    holdsOf(transaction).csta_event_handler.reset();
+    auto& live = LiveTransaction::of(transaction);
+    live.holds.csta_event_handler.reset();
+    table_.refileCsta(live);
   }
 
   // Without a session there is no BYE to be answered.
   int release(Transaction& transaction) override {
     if (!engine_.active()) return engine_.release(transaction);
-    return countIfSent(holdsOf(transaction).csta_requests, engine_.release(transaction));
+    return countIfSent(holdsOf(table_, transaction).csta_requests, engine_.release(transaction));
   }
 
   void close(Transaction& transaction) override {
     engine_.close(transaction);
     for (const auto& live : table_.all()) live->holds.csta_requests = 0;
+    table_.touchAll();
   }
 
   int check_network(Transaction& transaction, const Element& parameters) override {
@@ -78,11 +93,11 @@ class TrackedCstaTransport final : public CstaTransport {
 
 class TrackedRestClient final : public RestClient {
  public:
-  explicit TrackedRestClient(RestClient& engine) : engine_(engine) {}
+  TrackedRestClient(RestClient& engine, TransactionTable& table) : engine_(engine), table_(table) {}
 
   int submit(Transaction& transaction, const Element& request) override {
     const int code = engine_.submit(transaction, request);
-    auto& holds = holdsOf(transaction);
+    auto& holds = holdsOf(table_, transaction);
     if (!isWebSocketRequest(request)) return countIfSent(holds.http_requests, code);
     holds.channel = requestMethod(request) != "CLOSE" && (holds.channel || code >= 0);
     return code;
@@ -90,7 +105,7 @@ class TrackedRestClient final : public RestClient {
 
   void stoplisten(Transaction& transaction) override {
     engine_.stoplisten(transaction);
-    holdsOf(transaction).channel = false;
+    holdsOf(table_, transaction).channel = false;
   }
 
   std::string restauth(const Element& identification) const override { return engine_.restauth(identification); }
@@ -101,14 +116,15 @@ class TrackedRestClient final : public RestClient {
 
  private:
   RestClient& engine_;
+  TransactionTable& table_;
 };
 
 class TrackedDnsResolver final : public DnsResolver {
  public:
-  explicit TrackedDnsResolver(DnsResolver& engine) : engine_(engine) {}
+  TrackedDnsResolver(DnsResolver& engine, TransactionTable& table) : engine_(engine), table_(table) {}
 
   int submit(Transaction& transaction, const Element& request) override {
-    return countIfSent(holdsOf(transaction).dns_requests, engine_.submit(transaction, request));
+    return countIfSent(holdsOf(table_, transaction).dns_requests, engine_.submit(transaction, request));
   }
 
   int addServer(Transaction& transaction, const Element& server) override {
@@ -117,6 +133,7 @@ class TrackedDnsResolver final : public DnsResolver {
 
  private:
   DnsResolver& engine_;
+  TransactionTable& table_;
 };
 
 template <class Tracked, class Engine>
@@ -129,8 +146,8 @@ std::unique_ptr<Engine> track(Engine* engine, auto&... more) {
 TrackedEngines::TrackedEngines(const Engines& engines, TransactionTable& table)
     : pjsip_(track<TrackedUserAgent>(engines.pjsip, table)),
       sipcsta_(track<TrackedCstaTransport>(engines.sipcsta, table)),
-      velmor_ostrel_(track<TrackedRestClient>(engines.velmor_ostrel)),
-      dns_resolver_(track<TrackedDnsResolver>(engines.dns_resolver)),
+      velmor_ostrel_(track<TrackedRestClient>(engines.velmor_ostrel, table)),
+      dns_resolver_(track<TrackedDnsResolver>(engines.dns_resolver, table)),
       engines_{.pjsip = pjsip_.get(),
                .sipcsta = sipcsta_.get(),
                .velmor_ostrel = velmor_ostrel_.get(),
