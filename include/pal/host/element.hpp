@@ -126,6 +126,10 @@ class Element {
   /// A tree that no other handle reaches: this very one when that holds already, else a copy.
   Element unshared() &&;
 
+  /// Grows with every change to this element or to anything below it, from the first time it is asked for on. For a
+  /// reader that keeps what it worked out from the element, together with a handle to it.
+  std::uint64_t revision() const;
+
  private:
   struct Node;
 
