@@ -51,6 +51,7 @@ struct Element::Node {
     Text text;
     std::vector<Attribute> attributes;
     SharedName* shared_name = nullptr;  // The node's, until it is renamed.
+    std::uint64_t revision = 0;         // Counted from the first time that it is asked for.
   };
 
   // The link to a child, as a singly linked list needs it for a removal.
@@ -224,6 +225,13 @@ struct Element::Node {
 
   const Node* root() const { return parent != nullptr ? parent->root() : this; }
 
+  // Counts the change on this node and each above it whose revision has been asked for.
+  void changed() {
+    for (Node* node = this; node != nullptr; node = node->parent) {
+      if (auto* const more = node->extras()) ++more->revision;
+    }
+  }
+
   bool isShared() const {
     return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
   }
@@ -330,15 +338,21 @@ Text Element::getAttr(std::string_view name) const {
 }
 
 void Element::setName(std::string_view name) const {
-  if (writable()) node_->rename(name);
+  if (!writable()) return;
+  node_->rename(name);
+  node_->changed();
 }
 
 void Element::setText(std::string_view text) const {
-  if (writable()) node_->ensureExtras().text = std::string(text);
+  if (!writable()) return;
+  node_->ensureExtras().text = std::string(text);
+  node_->changed();
 }
 
 void Element::setJsonKind(JsonKind kind) const {
-  if (writable()) node_->kind = kind;
+  if (!writable()) return;
+  node_->kind = kind;
+  node_->changed();
 }
 
 void Element::setAttr(std::string_view name, std::string_view value) const {
@@ -349,6 +363,7 @@ void Element::setAttr(std::string_view name, std::string_view value) const {
   } else {
     all.push_back({std::string(name), std::string(value)});
   }
+  node_->changed();
 }
 
 Element Element::getChild(std::string_view name) const {
@@ -370,7 +385,9 @@ Element::Children Element::children(std::string_view name) const { return {*this
 
 Element Element::appendChild(Element child) const {
   child = insertable(std::move(child));
-  if (child) node_->insertAfter(node_->last, child.node_);
+  if (!child) return child;
+  node_->insertAfter(node_->last, child.node_);
+  node_->changed();
   return child;
 }
 
@@ -380,11 +397,15 @@ Element Element::replaceChild(Element child) const {
   const auto place = node_->findNamed(child.getName());
   node_->take(place);
   node_->insertAfter(place.previous, child.node_);
+  node_->changed();
   return child;
 }
 
 Element Element::appendElement(std::string_view name, std::string_view text, JsonKind kind) const {
-  return writable() ? Element(node_->appendNew(name, text, kind)) : Element();
+  if (!writable()) return {};
+  Element appended(node_->appendNew(name, text, kind));
+  node_->changed();
+  return appended;
 }
 
 Element Element::appendText(std::string_view name, TextView text) const {
@@ -398,6 +419,7 @@ Element Element::replaceText(std::string_view name, TextView text) const {
   auto* const child = Node::createAfter(place.previous, name, *text, JsonKind::Plain);
   node_->take(place);
   node_->insertAfter(place.previous, child);
+  node_->changed();
   return Element::adopt(child);
 }
 
@@ -416,16 +438,23 @@ void Element::appendChildrenOf(const Element& source) const {
 }
 
 Element Element::removeChild(std::string_view name) const {
-  return node_ != nullptr ? node_->take(node_->findNamed(name)) : Element();
+  if (node_ == nullptr) return {};
+  auto removed = node_->take(node_->findNamed(name));
+  if (removed) node_->changed();
+  return removed;
 }
 
 Element Element::removeChild(const Element& child) const {
   if (node_ == nullptr) return {};
-  return node_->take(node_->find([&child](const Node& candidate) { return &candidate == child.node_; }));
+  auto removed = node_->take(node_->find([&child](const Node& candidate) { return &candidate == child.node_; }));
+  if (removed) node_->changed();
+  return removed;
 }
 
 Element Element::cloneElement() const { return cloneElement(getName()); }
 Element Element::cloneElement(std::string_view name) const { return node_ != nullptr ? node_->clone(name) : Element(); }
+
+std::uint64_t Element::revision() const { return node_ != nullptr ? node_->ensureExtras().revision : 0; }
 
 Element Element::unshared() && {
   return node_ != nullptr && node_->sharesStorage() ? cloneElement() : std::move(*this);

@@ -3,50 +3,157 @@
 #include <algorithm>
 
 namespace pal {
+namespace {
 
-LiveTransaction::LiveTransaction(TransactionTable& table, std::string_view id, std::string_view method_name)
-    : Transaction(std::string(id), std::string(method_name)), table_(table) {}
+void file(Listeners& listeners, LiveTransaction& transaction, bool add) {
+  if (add) {
+    listeners.emplace(transaction.serial, &transaction);
+  } else {
+    listeners.erase(transaction.serial);
+  }
+}
+
+template <class Key>
+void fileUnder(std::map<Key, Listeners, std::less<>>& index, const Key& key, LiveTransaction& transaction, bool add) {
+  if (add) {
+    index[key].emplace(transaction.serial, &transaction);
+    return;
+  }
+  const auto bucket = index.find(key);
+  if (bucket == index.end()) return;
+  bucket->second.erase(transaction.serial);
+  if (bucket->second.empty()) index.erase(bucket);
+}
+
+// Keeps the earliest of the two that comes after `serial`.
+void earliestAfter(const Listeners& listeners, std::uint64_t serial, LiveTransaction*& earliest) {
+  const auto next = listeners.upper_bound(serial);
+  if (next != listeners.end() && (earliest == nullptr || next->first < earliest->serial)) earliest = next->second;
+}
+
+template <class Index, class Key>
+void earliestUnder(const Index& index, const Key& key, std::uint64_t serial, LiveTransaction*& earliest) {
+  const auto bucket = index.find(key);
+  if (bucket != index.end()) earliestAfter(bucket->second, serial, earliest);
+}
+
+}  // namespace
+
+LiveTransaction::LiveTransaction(TransactionTable& table, std::uint64_t serial_number, std::string_view id,
+                                 std::string_view method_name)
+    : Transaction(std::string(id), std::string(method_name)), serial(serial_number), table_(table) {}
 
 void LiveTransaction::restartTimer(Duration delay, TimerKind) {
-  timer = table_.newTimer(delay);
+  table_.arm(*this, delay);
   keepTimer();
 }
 
+void LiveTransaction::stopTimer() { table_.disarm(*this); }
+
 LiveTransaction& TransactionTable::create(std::string_view id, std::string_view method) {
-  return *transactions_.emplace_back(std::make_unique<LiveTransaction>(*this, id, method));
+  auto& created = *transactions_.emplace_back(std::make_unique<LiveTransaction>(*this, ++created_, id, method));
+  by_id_.emplace(created.ID, &created);
+  touch(created);
+  return created;
 }
 
 LiveTransaction* TransactionTable::find(std::string_view id) const {
-  const auto found = std::ranges::find_if(transactions_, [&](const auto& live) { return live->ID == id; });
-  return found != transactions_.end() ? found->get() : nullptr;
+  const auto found = by_id_.find(id);
+  return found != by_id_.end() ? found->second : nullptr;
 }
 
-std::vector<LiveTransaction*> TransactionTable::unheld() const {
+void TransactionTable::touch(LiveTransaction& transaction) {
+  if (!std::exchange(transaction.touched_, true)) touched_.push_back(&transaction);
+}
+
+void TransactionTable::touchAll() {
+  for (const auto& live : transactions_) touch(*live);
+}
+
+std::vector<LiveTransaction*> TransactionTable::unheld() {
   std::vector<LiveTransaction*> found;
-  for (const auto& live : transactions_) {
-    if (!live->isHeld()) found.push_back(live.get());
+  for (auto* touched : std::exchange(touched_, {})) {
+    touched->touched_ = false;
+    if (!touched->isHeld()) found.push_back(touched);
   }
+  std::ranges::sort(found, {}, &LiveTransaction::serial);
   return found;
 }
 
 std::unique_ptr<LiveTransaction> TransactionTable::remove(const LiveTransaction& transaction) {
-  const auto found = std::ranges::find_if(transactions_, [&](const auto& live) { return live.get() == &transaction; });
+  const auto found =
+      std::ranges::lower_bound(transactions_, transaction.serial, {}, [](const auto& live) { return live->serial; });
   auto removed = std::move(*found);
   transactions_.erase(found);
+  by_id_.erase(removed->ID);
+  disarm(*removed);
+  fileSip(*removed, removed->sip_filed_, false);
+  file(csta_listeners_, *removed, false);
+  std::erase(touched_, removed.get());
   return removed;
 }
 
-ArmedTimer TransactionTable::newTimer(Duration delay) {
+void TransactionTable::arm(LiveTransaction& transaction, Duration delay) {
+  disarm(transaction);
   const auto deadline = saturatingAdd(clock_.elapsed().count(), std::max(delay, Duration::zero()).count());
-  return {.deadline = Duration(deadline), .serial = ++timers_armed_};
+  transaction.timer_ = ArmedTimer{.deadline = Duration(deadline), .serial = ++timers_armed_};
+  armed_.emplace(*transaction.timer_, &transaction);
+}
+
+void TransactionTable::disarm(LiveTransaction& transaction) {
+  if (!transaction.timer_) return;
+  armed_.erase(*transaction.timer_);
+  transaction.timer_.reset();
+  touch(transaction);
 }
 
 LiveTransaction* TransactionTable::withEarliestTimer() const {
+  return armed_.empty() ? nullptr : armed_.begin()->second;
+}
+
+void TransactionTable::refileSip(LiveTransaction& transaction) {
+  auto keys = transaction.holds.sip.keys();
+  if (keys == transaction.sip_filed_) return;
+  fileSip(transaction, transaction.sip_filed_, false);
+  fileSip(transaction, keys, true);
+  transaction.sip_filed_ = std::move(keys);
+  touch(transaction);
+}
+
+void TransactionTable::fileSip(LiveTransaction& transaction, const SipListening::Keys& keys, bool add) {
+  if (keys.account) file(sip_account_, transaction, add);
+  if (keys.notifications) file(sip_notifications_, transaction, add);
+  if (keys.transfer) file(sip_transfers_, transaction, add);
+  for (const auto& call_id : keys.call_ids) fileUnder(sip_by_call_id_, call_id, transaction, add);
+  for (const auto index : keys.indices) fileUnder(sip_by_index_, index, transaction, add);
+}
+
+// Whatever SipListening::accept can take for this event is filed under one of these.
+LiveTransaction* TransactionTable::nextSipCandidate(const SipEventAddress& event, std::uint64_t serial) const {
   LiveTransaction* earliest = nullptr;
-  for (const auto& live : transactions_) {
-    if (live->timer && (earliest == nullptr || live->timer < earliest->timer)) earliest = live.get();
+  switch (event.kind) {
+    case SipEventAddress::Kind::Notification: earliestAfter(sip_notifications_, serial, earliest); break;
+    case SipEventAddress::Kind::Account: earliestAfter(sip_account_, serial, earliest); break;
+    case SipEventAddress::Kind::TransferStatus: earliestAfter(sip_transfers_, serial, earliest); break;
+    case SipEventAddress::Kind::Call:
+      earliestAfter(sip_account_, serial, earliest);
+      if (event.call_id) earliestUnder(sip_by_call_id_, *event.call_id, serial, earliest);
+      if (event.replaced_call_id) earliestUnder(sip_by_call_id_, *event.replaced_call_id, serial, earliest);
+      if (event.index) earliestUnder(sip_by_index_, *event.index, serial, earliest);
+      break;
   }
   return earliest;
+}
+
+void TransactionTable::refileCsta(LiveTransaction& transaction) {
+  file(csta_listeners_, transaction, transaction.holds.csta_event_handler.has_value());
+  touch(transaction);
+}
+
+LiveTransaction* TransactionTable::nextCstaListener(std::uint64_t serial) const {
+  LiveTransaction* next = nullptr;
+  earliestAfter(csta_listeners_, serial, next);
+  return next;
 }
 
 }  // namespace pal

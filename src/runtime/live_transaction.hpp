@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,7 +14,8 @@
 
 namespace pal {
 
-/// What the engines owe a transaction.
+/// What the engines owe a transaction. Whoever changes it calls TransactionTable::touch (or, for its SIP listening,
+/// TransactionTable::refileSip), so that the table's indexes follow.
 struct EngineHolds {
   SipListening sip;
   Text csta_event_handler;
@@ -43,31 +45,42 @@ class TransactionTable;
 
 class LiveTransaction final : public Transaction {
  public:
-  LiveTransaction(TransactionTable& table, std::string_view id, std::string_view method_name);
+  LiveTransaction(TransactionTable& table, std::uint64_t serial, std::string_view id, std::string_view method_name);
 
   /// Every transaction that the runtime's layer hands back is one of these.
   static LiveTransaction& of(Transaction& transaction) { return static_cast<LiveTransaction&>(transaction); }
 
   void restartTimer(Duration delay, TimerKind kind) override;
-  void stopTimer() override { timer.reset(); }
+  void stopTimer() override;
   void keepTimer() override { stop_timer_after_cancel = false; }
   bool hasResult() const override { return has_result; }
   bool cancelled() const override { return was_cancelled; }
 
-  bool isHeld() const { return timer || holds.any(); }
+  const std::optional<ArmedTimer>& timer() const { return timer_; }
+  bool isHeld() const { return timer_ || holds.any(); }
 
+  /// Creation order: a later transaction has a greater serial.
+  const std::uint64_t serial;
   EngineHolds holds;
-  std::optional<ArmedTimer> timer;
   bool has_result = false;
   bool was_cancelled = false;
   bool in_cancel_handler = false;
   bool stop_timer_after_cancel = false;
 
  private:
+  friend class TransactionTable;
+
   TransactionTable& table_;
+  std::optional<ArmedTimer> timer_;
+  SipListening::Keys sip_filed_;
+  bool touched_ = false;
 };
 
-/// The live transactions in creation order.
+/// Transactions in creation order, by serial.
+using Listeners = std::map<std::uint64_t, LiveTransaction*>;
+
+/// The live transactions in creation order, with indexes of what finds them: their ID, their timer, and what they
+/// listen for. Nothing here grows with the live transactions faster than their logarithm, but `all`.
 class TransactionTable {
  public:
   explicit TransactionTable(const Clock& clock) : clock_(clock) {}
@@ -76,17 +89,45 @@ class TransactionTable {
   LiveTransaction* find(std::string_view id) const;
   const std::vector<std::unique_ptr<LiveTransaction>>& all() const { return transactions_; }
 
-  /// The transactions that nothing holds any more, and the way to be rid of one.
-  std::vector<LiveTransaction*> unheld() const;
+  /// Notes that what holds the transaction may have changed.
+  void touch(LiveTransaction& transaction);
+  void touchAll();
+
+  /// The touched transactions that nothing holds any more, in creation order, and the way to be rid of one.
+  std::vector<LiveTransaction*> unheld();
   std::unique_ptr<LiveTransaction> remove(const LiveTransaction& transaction);
 
-  ArmedTimer newTimer(Duration delay);
+  void arm(LiveTransaction& transaction, Duration delay);
+  void disarm(LiveTransaction& transaction);
   LiveTransaction* withEarliestTimer() const;
 
+  /// Files the transaction anew under what its SIP listening names.
+  void refileSip(LiveTransaction& transaction);
+  /// The first transaction after `serial` that may listen for the event. SipListening::accept decides.
+  LiveTransaction* nextSipCandidate(const SipEventAddress& event, std::uint64_t serial) const;
+
+  /// Follows the transaction's CSTA event handler.
+  void refileCsta(LiveTransaction& transaction);
+  /// The first CSTA listener after `serial`.
+  LiveTransaction* nextCstaListener(std::uint64_t serial) const;
+
  private:
+  void fileSip(LiveTransaction& transaction, const SipListening::Keys& keys, bool add);
+
   const Clock& clock_;
   std::vector<std::unique_ptr<LiveTransaction>> transactions_;
+  std::map<std::string, LiveTransaction*, std::less<>> by_id_;
+  std::map<ArmedTimer, LiveTransaction*> armed_;
+  std::vector<LiveTransaction*> touched_;
+  std::uint64_t created_ = 0;
   std::uint64_t timers_armed_ = 0;
+
+  Listeners sip_account_;
+  Listeners sip_notifications_;
+  Listeners sip_transfers_;
+  std::map<std::string, Listeners, std::less<>> sip_by_call_id_;
+  std::map<std::int64_t, Listeners, std::less<>> sip_by_index_;
+  Listeners csta_listeners_;
 };
 
 }  // namespace pal

@@ -118,8 +118,8 @@ std::vector<std::string> Runtime::liveTransactions() const {
 
 std::optional<Duration> Runtime::nextTimer() const {
   const auto* transaction = self_->table().withEarliestTimer();
-  if (transaction == nullptr || !transaction->timer) return std::nullopt;
-  return transaction->timer->deadline;
+  if (transaction == nullptr) return std::nullopt;
+  return transaction->timer()->deadline;
 }
 
 // One task for each timer, so that what one expiry ends is gone before the next.
@@ -133,13 +133,7 @@ void Runtime::runTimers() {
 }
 
 void Runtime::sipEvent(Element event) {
-  self_->enqueue([this, event = std::move(event)] {
-    const SipEventAddress address(event);
-    for (const auto& transaction : self_->table().all()) {
-      if (!transaction->holds.sip.accept(address)) continue;
-      self_->deliver(Stack::Voip, event.getName(), *transaction, event.cloneElement());
-    }
-  });
+  self_->enqueue([this, event = std::move(event)] { self_->sipEvent(event); });
 }
 
 void Runtime::sipAnswer(std::string_view id, Element answer) {
@@ -160,13 +154,7 @@ void Runtime::cstaAnswer(std::string_view id, Element answer) {
 }
 
 void Runtime::cstaEvent(Element event) {
-  self_->enqueue([this, event = std::move(event)] {
-    for (const auto& transaction : self_->table().all()) {
-      if (const auto handler = transaction->holds.csta_event_handler) {
-        self_->deliver(Stack::Csta, *handler, *transaction, event.cloneElement());
-      }
-    }
-  });
+  self_->enqueue([this, event = std::move(event)] { self_->cstaEvent(event); });
 }
 
 // The receivers are settled first: the first of them may close the session and open a new one.

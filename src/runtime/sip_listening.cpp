@@ -25,6 +25,15 @@ SipEventAddress::SipEventAddress(const Element& event) {
   }
 }
 
+SipListening::Keys SipListening::keys() const {
+  Keys keys{.account = account_, .notifications = notifications_, .transfer = transfer_};
+  for (const auto& call : calls_) {
+    if (call.call_id) keys.call_ids.push_back(*call.call_id);
+    if (call.index) keys.indices.push_back(*call.index);
+  }
+  return keys;
+}
+
 void SipListening::listen(const Element& argument) {
   const auto kind = argument.getName();
   if (kind == "registration") {

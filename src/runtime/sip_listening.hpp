@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "pal/host/element.hpp"
@@ -25,6 +26,19 @@ struct SipEventAddress {
 
 class SipListening {
  public:
+  /// What events it can take are filed under: every call id and index of its calls, and its kinds.
+  struct Keys {
+    bool account = false;
+    bool notifications = false;
+    bool transfer = false;
+    std::vector<std::string> call_ids;
+    std::vector<std::int64_t> indices;
+
+    bool operator==(const Keys&) const = default;
+  };
+
+  Keys keys() const;
+
   bool any() const { return account_ || notifications_ || !calls_.empty(); }
 
   /// Adds what the argument of a coming action stands for.

@@ -6,7 +6,12 @@
 namespace pal {
 namespace {
 
-EngineHolds& holdsOf(Transaction& transaction) { return LiveTransaction::of(transaction).holds; }
+// What is owed to the transaction, about to change.
+EngineHolds& holdsOf(TransactionTable& table, Transaction& transaction) {
+  auto& live = LiveTransaction::of(transaction);
+  table.touch(live);
+  return live.holds;
+}
 
 struct SipQuery {
   SipPrimitive primitive;
@@ -52,17 +57,20 @@ class TrackedUserAgent final : public SipUserAgent {
 
   int perform(SipPrimitive primitive, Transaction& transaction, const Element& argument) override {
     const int code = engine_.perform(primitive, transaction, argument);
-    auto& holds = holdsOf(transaction);
-    if (primitive == SipPrimitive::listen) holds.sip.listen(argument);
-    if (primitive == SipPrimitive::make_call) holds.sip.callPlaced(code);
-    if (primitive == SipPrimitive::stoplisten) holds.sip = {};
+    auto& live = LiveTransaction::of(transaction);
+    table_.touch(live);
+    if (primitive == SipPrimitive::listen) live.holds.sip.listen(argument);
+    if (primitive == SipPrimitive::make_call) live.holds.sip.callPlaced(code);
+    if (primitive == SipPrimitive::stoplisten) live.holds.sip = {};
+    table_.refileSip(live);
     if (primitive == SipPrimitive::release) {
-      for (const auto& live : table_.all()) {
-        live->holds.sip = {};
-        live->holds.sip_answers.clear();
+      for (const auto& listener : table_.all()) {
+        listener->holds.sip = {};
+        listener->holds.sip_answers.clear();
+        table_.refileSip(*listener);
       }
     }
-    noteSipQuery(holds, primitive, code);
+    noteSipQuery(live.holds, primitive, code);
     return code;
   }
 
@@ -78,28 +86,34 @@ class TrackedCstaTransport final : public CstaTransport {
   bool active() const override { return engine_.active(); }
 
   int submit(Transaction& transaction, const Element& request, Carrier carrier) override {
-    return noteCstaRequest(holdsOf(transaction), request.getName(), engine_.submit(transaction, request, carrier));
+    return noteCstaRequest(holdsOf(table_, transaction), request.getName(),
+                           engine_.submit(transaction, request, carrier));
   }
 
   void listen(Transaction& transaction, const Element& request) override {
     engine_.listen(transaction, request);
-    holdsOf(transaction).csta_event_handler = concat(request.getName(), "Event");
+    auto& live = LiveTransaction::of(transaction);
+    live.holds.csta_event_handler = concat(request.getName(), "Event");
+    table_.refileCsta(live);
   }
 
   void stoplisten(Transaction& transaction) override {
     engine_.stoplisten(transaction);
-    holdsOf(transaction).csta_event_handler.reset();
+    auto& live = LiveTransaction::of(transaction);
+    live.holds.csta_event_handler.reset();
+    table_.refileCsta(live);
   }
 
   // Without a session there is no BYE to be answered.
   int release(Transaction& transaction) override {
     if (!engine_.active()) return engine_.release(transaction);
-    return noteCstaRequest(holdsOf(transaction), {}, engine_.release(transaction));
+    return noteCstaRequest(holdsOf(table_, transaction), {}, engine_.release(transaction));
   }
 
   void close(Transaction& transaction) override {
     engine_.close(transaction);
     for (const auto& live : table_.all()) live->holds.csta_requests.clear();
+    table_.touchAll();
   }
 
   int check_network(Transaction& transaction, const Element& parameters) override {
@@ -113,11 +127,11 @@ class TrackedCstaTransport final : public CstaTransport {
 
 class TrackedRestClient final : public RestClient {
  public:
-  explicit TrackedRestClient(RestClient& engine) : engine_(engine) {}
+  TrackedRestClient(RestClient& engine, TransactionTable& table) : engine_(engine), table_(table) {}
 
   int submit(Transaction& transaction, const Element& request) override {
     const int code = engine_.submit(transaction, request);
-    auto& holds = holdsOf(transaction);
+    auto& holds = holdsOf(table_, transaction);
     if (!isWebSocketRequest(request)) return countIfSent(holds.http_requests, code);
     holds.channel = requestMethod(request) != "CLOSE" && (holds.channel || code >= 0);
     return code;
@@ -125,7 +139,7 @@ class TrackedRestClient final : public RestClient {
 
   void stoplisten(Transaction& transaction) override {
     engine_.stoplisten(transaction);
-    holdsOf(transaction).channel = false;
+    holdsOf(table_, transaction).channel = false;
   }
 
   std::string restauth(const Element& identification) const override { return engine_.restauth(identification); }
@@ -136,14 +150,15 @@ class TrackedRestClient final : public RestClient {
 
  private:
   RestClient& engine_;
+  TransactionTable& table_;
 };
 
 class TrackedDnsResolver final : public DnsResolver {
  public:
-  explicit TrackedDnsResolver(DnsResolver& engine) : engine_(engine) {}
+  TrackedDnsResolver(DnsResolver& engine, TransactionTable& table) : engine_(engine), table_(table) {}
 
   int submit(Transaction& transaction, const Element& request) override {
-    return countIfSent(holdsOf(transaction).dns_requests, engine_.submit(transaction, request));
+    return countIfSent(holdsOf(table_, transaction).dns_requests, engine_.submit(transaction, request));
   }
 
   int addServer(Transaction& transaction, const Element& server) override {
@@ -152,6 +167,7 @@ class TrackedDnsResolver final : public DnsResolver {
 
  private:
   DnsResolver& engine_;
+  TransactionTable& table_;
 };
 
 template <class Tracked, class Engine>
@@ -175,8 +191,8 @@ bool takeSipAnswer(EngineHolds& holds, std::string_view name) {
 TrackedEngines::TrackedEngines(const Engines& engines, TransactionTable& table)
     : pjsip_(track<TrackedUserAgent>(engines.pjsip, table)),
       sipcsta_(track<TrackedCstaTransport>(engines.sipcsta, table)),
-      velmor_ostrel_(track<TrackedRestClient>(engines.velmor_ostrel)),
-      dns_resolver_(track<TrackedDnsResolver>(engines.dns_resolver)),
+      velmor_ostrel_(track<TrackedRestClient>(engines.velmor_ostrel, table)),
+      dns_resolver_(track<TrackedDnsResolver>(engines.dns_resolver, table)),
       engines_{.pjsip = pjsip_.get(),
                .sipcsta = sipcsta_.get(),
                .velmor_ostrel = velmor_ostrel_.get(),

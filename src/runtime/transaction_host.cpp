@@ -49,7 +49,7 @@ void TransactionHost::startOperation(std::string_view id, std::string_view metho
       association().replaceChild(parameters.getChild("server"));
     }
     const int code = layer_.call(transaction, parameters);
-    if (code < 0 && !transaction.hasResult() && !transaction.timer) failAtOnce(transaction, code);
+    if (code < 0 && !transaction.hasResult() && !transaction.timer()) failAtOnce(transaction, code);
   });
 }
 
@@ -63,14 +63,33 @@ void TransactionHost::failAtOnce(LiveTransaction& transaction, int code) {
 
 void TransactionHost::deliver(Stack stack, std::string_view handler, LiveTransaction& transaction,
                               const Element& element) {
+  table_.touch(transaction);
   guarded(transaction, [&] {
     if (!layer_.deliver(stack, handler, transaction, element)) association().debug("no handler for ", handler);
   });
 }
 
 void TransactionHost::expireTimer(LiveTransaction& transaction) {
-  transaction.timer.reset();
+  table_.disarm(transaction);
   guarded(transaction, [&] { layer_.on_timer(transaction); });
+}
+
+// The candidates are looked up anew after each delivery, since a receiver may change who listens.
+void TransactionHost::sipEvent(const Element& event) {
+  const SipEventAddress address(event);
+  for (auto* transaction = table_.nextSipCandidate(address, 0); transaction != nullptr;
+       transaction = table_.nextSipCandidate(address, transaction->serial)) {
+    if (!transaction->holds.sip.accept(address)) continue;
+    table_.refileSip(*transaction);
+    deliver(Stack::Voip, event.getName(), *transaction, event.cloneElement());
+  }
+}
+
+void TransactionHost::cstaEvent(const Element& event) {
+  for (auto* transaction = table_.nextCstaListener(0); transaction != nullptr;
+       transaction = table_.nextCstaListener(transaction->serial)) {
+    deliver(Stack::Csta, *transaction->holds.csta_event_handler, *transaction, event.cloneElement());
+  }
 }
 
 void TransactionHost::end(LiveTransaction& transaction) {
@@ -96,10 +115,11 @@ int TransactionHost::cancel(std::string_view id) {
   if (transaction == nullptr) return kNoSuchId;
   if (std::exchange(transaction->in_cancel_handler, true)) return 0;
 
+  table_.touch(*transaction);
   transaction->was_cancelled = true;
   transaction->stop_timer_after_cancel = true;
   guarded(*transaction, [&] { layer_.on_cancel(*transaction); });
-  if (transaction->stop_timer_after_cancel) transaction->timer.reset();
+  if (transaction->stop_timer_after_cancel) table_.disarm(*transaction);
   transaction->in_cancel_handler = false;
   return 0;
 }

@@ -23,6 +23,9 @@ class TransactionHost : public Host {
   void startOperation(std::string_view id, std::string_view method, const Element& parameters);
   void deliver(Stack stack, std::string_view handler, LiveTransaction& transaction, const Element& element);
   void expireTimer(LiveTransaction& transaction);
+  /// To each listener in creation order, each with a copy of its own.
+  void sipEvent(const Element& event);
+  void cstaEvent(const Element& event);
 
   TransactionTable& table() { return table_; }
   Association& association() { return layer_.association(); }

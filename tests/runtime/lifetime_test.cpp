@@ -129,6 +129,56 @@ TEST_F(Lifetime, TimersFireInOrderAndLeaveNothingLive) {
   EXPECT_EQ(runtime.nextTimer(), std::nullopt);
 }
 
+int listenToCallX(Association& assoc, Transaction& transaction, const Element&) {
+  return assoc.engines().pjsip->perform(SipPrimitive::listen, transaction, elementOf(R"({"call_id":"X"})", "call"));
+}
+
+int listenToTheAccount(Association& assoc, Transaction& transaction, const Element&) {
+  return assoc.engines().pjsip->perform(SipPrimitive::listen, transaction, newParameter("registration"));
+}
+
+int stopListening(Association& assoc, Transaction& transaction, const Element&) {
+  return assoc.engines().pjsip->perform(SipPrimitive::stoplisten, transaction, {});
+}
+
+int reportEvent(Association& assoc, Transaction& transaction, const Element& event) {
+  return pal::progress(assoc, transaction, event.getName());
+}
+
+// Creation order decides, not the order of listening; and one that stopped listening, or has ended, is not reached.
+TEST_F(Lifetime, AnEventReachesItsListenersInCreationOrderUntilTheyStop) {
+  const auto event = [this](std::string_view call_id) {
+    host.enqueue(
+        [=, this] { host.sipEvent(elementOf(concat(R"({"call_id":")", call_id, R"("})"), "CallStateEvent")); });
+  };
+  run("early", wait);
+  run("account", listenToTheAccount);
+  run("late", listenToCallX);
+  run("early", listenToCallX);
+  run("other", listenToTheAccount);
+  for (const auto* id : {"early", "account", "late", "other"}) host.table().find(id)->on_event = reportEvent;
+
+  event("X");
+  event("Y");
+  run("late", stopListening);
+  run("other", stopListening);
+  run("other", listenToCallX);
+  host.table().find("other")->on_event = reportEvent;
+  event("X");
+  EXPECT_THAT(seen, ElementsAre("early CallStateEvent", "account CallStateEvent", "late CallStateEvent",
+                                "other CallStateEvent", "account CallStateEvent", "other CallStateEvent",
+                                "late result TIMEOUT", "late ended", "other result TIMEOUT", "other ended",
+                                "early CallStateEvent", "account CallStateEvent", "other CallStateEvent"));
+
+  run("late", listenToTheAccount);
+  host.table().find("late")->on_event = reportEvent;
+  seen.clear();
+  run("account", stopListening);
+  event("X");
+  EXPECT_THAT(seen, ElementsAre("account result TIMEOUT", "account ended", "early CallStateEvent",
+                                "other CallStateEvent", "late CallStateEvent"));
+}
+
 bool accepts(SipListening& listening, std::string_view name, std::string_view event) {
   return listening.accept(SipEventAddress(elementOf(event, name)));
 }

@@ -40,6 +40,13 @@ class Association : public Element, public FieldStore {
   /// Puts a section in place of the one of its name, and makes it persistent.
   Element storeSection(Element section) const;
 
+  /// What a reader worked out from the sections and keeps: no part of the account's state, so any reader may bring
+  /// it up to date. It must tell by itself when the sections have changed (see Element::revision).
+  template <class Memo>
+  Memo& memo() const {
+    return memos_.fields<Memo>();
+  }
+
   /// Log lines, joined as by concat. Give names and ids: never an element, a request path or a body, which carry
   /// passwords and tokens.
   void debug(const auto&... pieces) const { log(LogLevel::Debug, pieces...); }
@@ -54,6 +61,7 @@ class Association : public Element, public FieldStore {
 
   Host& host_;
   Engines engines_;
+  mutable FieldStore memos_;
 };
 
 /// Gives the transaction its result, unless it has one. Returns 0, so that an operation can end with it.

@@ -129,6 +129,10 @@ class Element {
   /// already, else a copy. A child taken out of a list may share its name with the siblings it had.
   Element unshared() &&;
 
+  /// Grows with every change to this element or to anything below it, from the first time it is asked for on. For a
+  /// reader that keeps what it worked out from the element, together with a handle to it.
+  std::uint64_t revision() const;
+
  private:
   struct Node;
 

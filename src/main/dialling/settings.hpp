@@ -1,4 +1,4 @@
-// The dialling settings, gathered afresh from the association for each conversion.
+// The dialling settings, worked out from the association's sections again whenever one of them has changed.
 #pragma once
 
 #include <cstdint>

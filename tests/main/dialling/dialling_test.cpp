@@ -1,6 +1,7 @@
 #include "main/dialling/canonical.hpp"
 #include "main/dialling/key_table.hpp"
 #include "main/dialling/party.hpp"
+#include "main/dialling/settings.hpp"
 #include "main/dialling/sip_numbers.hpp"
 #include "main/dialling/url.hpp"
 #include "support/layer_test.hpp"
@@ -149,6 +150,45 @@ TEST_F(Dialling, TheClientOperationNeedsNoUserAgent) {
 
   call("n", "normalizeDiallingNumber", R"({"other":"1"})");
   EXPECT_EQ(resultOf("n"), "MANDATORY_PARAMETER_MISSING");
+}
+
+std::string describe(const DiallingSettings& settings) {
+  return concat(settings.countryCode, ' ', settings.areaCode, ' ', settings.accessCode, ' ',
+                settings.internationalPrefix, ' ', settings.nationalPrefix, ' ', settings.normalizationDigitCount, ' ',
+                settings.domainName);
+}
+
+// The settings are kept between conversions, so each way of writing to their sections must be seen.
+TEST_F(Dialling, EveryWriteToTheSectionsChangesTheSettings) {
+  struct Write {
+    void (*write)(const Association& assoc);
+    const char* expected;
+  };
+  for (const auto& [write, expected] : std::initializer_list<Write>{
+           {[](const Association& assoc) { assoc.getChild("domain").replaceText("countryCode", "43"); },
+            "43 30  00 0 5 D"},
+           {[](const Association& assoc) { assoc.getChild("domain", "areaCode").setText("40"); }, "49 40  00 0 5 D"},
+           {[](const Association& assoc) { assoc.appendElement("user").appendText("areaCode", "89"); },
+            "49 89  00 0 5 D"},
+           {[](const Association& assoc) { assoc.replaceChild(elementOf(R"({"countryCode":1})", "domain")); },
+            "1   011 1 5 "},
+           {[](const Association& assoc) { assoc.appendElement("prefixes").appendText("accessCode", "0"); },
+            "49 30 0 00 0 5 D"},
+           {[](const Association& assoc) { assoc.getChild("provisioning").appendText("domainName", "P"); },
+            "49 30  00 0 5 P"},
+           {[](const Association& assoc) {
+              assoc.getChild("domain").removeChild("domainName");
+              assoc.replaceChild(elementOf(R"({"domain":"I"})", "identification"));
+            },
+            "49 30  00 0 5 I"},
+           {[](const Association& assoc) { assoc.removeChild("domain"); }, "   00 0 5 "},
+       }) {
+    restart();
+    const auto& assoc = withDomain(kGerman);
+    EXPECT_EQ(describe(get_dialing_prefixes(assoc)), "49 30  00 0 5 D");
+    write(assoc);
+    EXPECT_EQ(describe(get_dialing_prefixes(assoc)), expected);
+  }
 }
 
 }  // namespace
