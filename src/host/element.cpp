@@ -192,6 +192,7 @@ struct Element::Node {
   void insertAfter(Node* previous, Node* child) {
     retain(child);
     child->parent = this;
+    if (watched) child->watch();
     if (last == nullptr) {
       child->next = last = child;
       return;
@@ -225,8 +226,16 @@ struct Element::Node {
 
   const Node* root() const { return parent != nullptr ? parent->root() : this; }
 
-  // Counts the change on this node and each above it whose revision has been asked for.
+  // From now on, a change here or below counts on the way up. The children of a watched node are watched too.
+  void watch() {
+    if (std::exchange(watched, true)) return;
+    for (Node* child = first(); child != nullptr; child = after(child)) child->watch();
+  }
+
+  // Counts the change on this node and each above it whose revision has been asked for. A change in a tree of which
+  // nobody watches a part costs nothing more.
   void changed() {
+    if (!watched) return;
     for (Node* node = this; node != nullptr; node = node->parent) {
       if (auto* const more = node->extras()) ++more->revision;
     }
@@ -292,6 +301,7 @@ struct Element::Node {
   std::uint32_t name_size = 0;  // Of the name behind the text, where it is the node's own.
   JsonKind kind = JsonKind::Plain;
   Out out_kind = Out::Nothing;
+  bool watched = false;  // It or one above it has been asked for its revision.
 };
 
 Element::Element(std::string_view name, std::string_view text, JsonKind kind) : node_(Node::create(name, text, kind)) {}
@@ -454,7 +464,11 @@ Element Element::removeChild(const Element& child) const {
 Element Element::cloneElement() const { return cloneElement(getName()); }
 Element Element::cloneElement(std::string_view name) const { return node_ != nullptr ? node_->clone(name) : Element(); }
 
-std::uint64_t Element::revision() const { return node_ != nullptr ? node_->ensureExtras().revision : 0; }
+std::uint64_t Element::revision() const {
+  if (node_ == nullptr) return 0;
+  node_->watch();
+  return node_->ensureExtras().revision;
+}
 
 Element Element::unshared() && {
   return node_ != nullptr && node_->sharesStorage() ? cloneElement() : std::move(*this);

@@ -179,6 +179,30 @@ TEST(Element, EveryMutationMayBeHandedAViewOfWhatItReplaces) {
   }
 }
 
+TEST(Element, ItsRevisionCountsEveryChangeBelowIt) {
+  const auto root = elementOf(R"({"section":{"key":"1","deeper":{"key":"2"}},"other":"3"})");
+  const auto section = root.getChild("section");
+  const auto kept = section.getChild("deeper", "key");
+  auto revision = section.revision();
+  const auto changes = [&] {
+    const auto before = std::exchange(revision, section.revision());
+    return revision != before;
+  };
+
+  kept.setText("20");
+  EXPECT_TRUE(changes());
+  const auto inserted = section.appendChild(elementOf(R"({"inner":{"key":"4"}})", "later"));
+  EXPECT_TRUE(changes());
+  inserted.getChild("inner", "key").setAttr("a", "b");
+  EXPECT_TRUE(changes());
+  root.getChild("other").setText("30");
+  EXPECT_FALSE(changes());
+  const auto removed = section.removeChild("deeper");
+  EXPECT_TRUE(changes());
+  removed.getChild("key").setText("200");
+  EXPECT_FALSE(changes());
+}
+
 // Appends, replacements and removals at every place, against a plain list of the names and texts.
 TEST(Element, KeepsItsChildrenInOrderThroughAnyChanges) {
   const auto tree = newElement("tree");
