@@ -80,7 +80,9 @@ enum class RestEntry : std::uint8_t {
 
 std::string_view nameOf(RestEntry entry);
 
-/// What an answer or error belongs to. Unknown means the transaction's HTTP request if one is open, else its channel.
+/// What an answer or error belongs to. Unknown means the transaction's HTTP request if one is open, else its channel. A
+/// transaction may await both at once, such as a monitor's query beside the acceptance of its channel's request, so a
+/// host that can tell them apart says which.
 enum class RestOrigin : std::uint8_t { Unknown, Request, Channel };
 
 class Runtime {

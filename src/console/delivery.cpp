@@ -1,5 +1,8 @@
 #include "console/delivery.hpp"
 
+#include <algorithm>
+#include <array>
+
 #include "console/members.hpp"
 #include "console/notation.hpp"
 #include "engines/scripted/script.hpp"
@@ -8,6 +11,26 @@ namespace pal::console {
 namespace {
 
 using Send = decltype(Delivery::send);
+
+struct NamedOrigin {
+  std::string_view name;
+  RestOrigin origin;
+};
+
+constexpr auto kOrigins = std::to_array<NamedOrigin>({
+    {.name = "request", .origin = RestOrigin::Request},
+    {.name = "channel", .origin = RestOrigin::Channel},
+});
+
+// Without "origin" an entry answers the transaction's open HTTP request, or else its channel.
+RestOrigin readOrigin(const Delivery& delivery, const Element& line) {
+  if (!line.hasChild("origin")) return RestOrigin::Unknown;
+  if (delivery.engine != scripted::kVelmorOstrel) throw BadLine("only the HTTP client's entries have an \"origin\"");
+  const auto name = textMember(line, "origin");
+  const auto* found = std::ranges::find(kOrigins, name, &NamedOrigin::name);
+  if (found == kOrigins.end()) throw BadLine(R"("origin" is "request" or "channel")");
+  return found->origin;
+}
 
 void requireReceiver(const Delivery& delivery) {
   if (delivery.to.empty()) throw BadLine(quoted(delivery.name) + " needs \"to\"");
@@ -35,7 +58,9 @@ Send restSender(const Delivery& delivery) {
   for (int index = 0; index <= static_cast<int>(RestEntry::Fault); ++index) {
     const auto entry = static_cast<RestEntry>(index);
     if (nameOf(entry) != delivery.name) continue;
-    return [entry](Runtime& runtime, const Delivery& news) { runtime.restEntry(news.to, entry, news.element); };
+    return [entry](Runtime& runtime, const Delivery& news) {
+      runtime.restEntry(news.to, entry, news.element, news.origin);
+    };
   }
   throw BadLine("the HTTP client has no " + quoted(delivery.name));
 }
@@ -67,11 +92,12 @@ Element readContent(const Element& line, std::string_view name) {
 }  // namespace
 
 Delivery readDelivery(const Element& line) {
-  allowOnly(line, {"from", "name", "to", "element", "body"});
+  allowOnly(line, {"from", "name", "to", "origin", "element", "body"});
   Delivery delivery;
   delivery.engine = textMember(line, "from");
   delivery.name = textMember(line, "name");
   if (line.hasChild("to")) delivery.to = textMember(line, "to");
+  delivery.origin = readOrigin(delivery, line);
   if (line.hasChild("body") && delivery.engine != scripted::kVelmorOstrel) {
     throw BadLine("only the HTTP client delivers a \"body\"");
   }

@@ -11,7 +11,8 @@ namespace pal::console {
 struct Delivery {
   std::string engine;
   std::string name;
-  std::string to;  ///< Empty for news to all listeners.
+  std::string to;                           ///< Empty for news to all listeners.
+  RestOrigin origin = RestOrigin::Unknown;  ///< Of an HTTP client's entry: what it answers, when the line says.
   Element element;
   std::function<void(Runtime&, const Delivery&)> send;
 };

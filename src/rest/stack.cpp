@@ -232,11 +232,13 @@ constexpr auto kDirectOperations = std::to_array<NamedHandler>({
 
 constexpr auto kHandlers = std::to_array<NamedHandler>({
     {"on_response", on_response},
+    {"on_channel_response", on_channel_response},
     {"on_event", on_event},
     {"on_set_cookie", on_set_cookie},
     {"on_alt_server", on_alt_server},
     {"on_dns_response", on_dns_response},
     {"HttpErrorResponse", HttpErrorResponse},
+    {"on_channel_error", on_channel_error},
     {"Fault", Fault},
 });
 

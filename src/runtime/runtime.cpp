@@ -44,11 +44,17 @@ bool takeCstaAnswer(EngineHolds& holds, std::string_view name) {
   return true;
 }
 
+// A host that does not say where an answer comes from means the transaction's HTTP request if one is open, else its
+// channel.
+RestOrigin originOf(const EngineHolds& holds, RestEntry entry, RestOrigin origin) {
+  if (entry == RestEntry::on_event) return RestOrigin::Channel;
+  if (origin != RestOrigin::Unknown) return origin;
+  return holds.http_requests > 0 || !holds.channel ? RestOrigin::Request : RestOrigin::Channel;
+}
+
 // A request's answer without a request open, or a channel's without a channel, is awaited by nobody.
-bool awaitsRest(const EngineHolds& holds, RestEntry entry, RestOrigin origin) {
-  if (entry == RestEntry::on_event || origin == RestOrigin::Channel) return holds.channel;
-  if (origin == RestOrigin::Request) return holds.http_requests > 0;
-  return holds.http_requests > 0 || holds.channel;
+bool awaitsRest(const EngineHolds& holds, RestOrigin origin) {
+  return origin == RestOrigin::Channel ? holds.channel : holds.http_requests > 0;
 }
 
 // Notes what an awaited entry settles.
@@ -56,11 +62,19 @@ void settleRest(EngineHolds& holds, RestEntry entry, const Element& element, Res
   if (entry == RestEntry::on_event) return;
   const bool failed = entry == RestEntry::HttpErrorResponse || entry == RestEntry::Fault;
   const bool answered = entry == RestEntry::on_response && element.getChild("resultCode").textView() != "PARTIAL";
-  if (origin == RestOrigin::Request || (origin == RestOrigin::Unknown && holds.http_requests > 0)) {
+  if (origin == RestOrigin::Request) {
     if (failed || answered) countAnswer(holds.http_requests);
   } else if (failed) {
     holds.channel = false;
   }
+}
+
+// A transaction may await its request's answer and its channel's at the same time, and the layer keeps one
+// continuation for each: the channel's answers go to the channel's own handlers.
+std::string_view handlerOf(RestEntry entry, RestOrigin origin) {
+  if (origin == RestOrigin::Channel && entry == RestEntry::on_response) return "on_channel_response";
+  if (origin == RestOrigin::Channel && entry == RestEntry::HttpErrorResponse) return "on_channel_error";
+  return nameOf(entry);
 }
 
 }  // namespace
@@ -173,9 +187,10 @@ void Runtime::cstaDisconnected(Element loss) {
 
 void Runtime::restEntry(std::string_view id, RestEntry entry, Element element, RestOrigin origin) {
   self_->enqueueFor(id, [this, entry, origin, element = std::move(element)](LiveTransaction& transaction) {
-    if (!awaits(association(), transaction, nameOf(entry), awaitsRest(transaction.holds, entry, origin))) return;
-    settleRest(transaction.holds, entry, element, origin);
-    self_->deliver(Stack::Rest, nameOf(entry), transaction, element);
+    const auto from = originOf(transaction.holds, entry, origin);
+    if (!awaits(association(), transaction, nameOf(entry), awaitsRest(transaction.holds, from))) return;
+    settleRest(transaction.holds, entry, element, from);
+    self_->deliver(Stack::Rest, handlerOf(entry, from), transaction, element);
   });
 }
 

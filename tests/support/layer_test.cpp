@@ -213,6 +213,11 @@ void LayerTest::httpError(std::string_view status, std::string_view to) {
           to.empty() ? lastRequest().id : to);
 }
 
+void LayerTest::accept(std::string_view to) {
+  play(concat(R"({"from":"velmor_ostrel","name":"on_response","origin":"channel","to":)", quote(to),
+              R"(,"body":{"resultCode":"SUCCESS"}})"));
+}
+
 void LayerTest::message(std::string_view body, std::string_view to) {
   play(deliveryLine(scripted::kVelmorOstrel, "on_event", to, "body", body));
 }

@@ -82,6 +82,8 @@ class LayerTest : public testing::Test {
   void respond(std::string_view body, std::string_view to = {});
   void succeed(std::string_view result = "{}", std::string_view to = {});
   void httpError(std::string_view status, std::string_view to = {});
+  /// The acceptance of the owner's channel request, marked as the channel's, as the network engine marks it.
+  void accept(std::string_view to);
   /// A websocket message for the channel's owner.
   void message(std::string_view body, std::string_view to);
 

@@ -11,11 +11,12 @@ struct Parking {
   Element non_authenticated_request_to_resume;
   Handler nauthreq_on_response = nullptr;
   Handler nauthreq_on_http_error = nullptr;
+  bool abandoned = false;  ///< The renewal is still under way, but nothing waits for it.
 };
 
 // Gives the transaction back the handlers that it had when the request was parked.
 Element unpark(Transaction& transaction) {
-  auto [request, on_response, on_http_error] = std::exchange(transaction.fields<Parking>(), {});
+  auto [request, on_response, on_http_error, abandoned] = std::exchange(transaction.fields<Parking>(), {});
   transaction.on_response = on_response;
   transaction.on_http_error = on_http_error;
   return request;
@@ -57,7 +58,7 @@ Text rest_authheader(const Association& assoc, TextView cookie_header) {
 
 // Emptying the cookie keeps other transactions from starting renewals of their own meanwhile.
 int parkAndRenew(Association& assoc, Transaction& transaction, const Element& request) {
-  transaction.fields<Parking>() = {request, transaction.on_response, transaction.on_http_error};
+  transaction.fields<Parking>() = {request, transaction.on_response, transaction.on_http_error, false};
   cookieStore(assoc).replaceChild(newElement(kAuthCookie));
   const int code = requestAuthToken(assoc, transaction, {});
   if (code == kNotSent) unpark(transaction);
@@ -81,7 +82,9 @@ int submit_refreshed_auth(Association& assoc, Transaction& transaction, const El
   const auto cookies = rest_cookieheader(assoc);
   const auto authorization = rest_authheader(assoc, cookies);
   if (!authorization && !token && !cookies) {
-    HttpErrorResponse(assoc, transaction, newHttpError("403 No Valid Credentials"));
+    const auto error = newHttpError("403 No Valid Credentials");
+    isWebSocketRequest(request) ? on_channel_error(assoc, transaction, error)
+                                : HttpErrorResponse(assoc, transaction, error);
     return kNoCredentials;
   }
   appendHeader(request, authorization);
@@ -96,12 +99,16 @@ Element parkedRequest(const Transaction& transaction) {
 }
 
 bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
-  if (!parkedRequest(transaction)) return false;
+  if (!parkedRequest(transaction) && !wasAbandoned(transaction)) return false;
   const auto request = unpark(transaction);
+  if (!request) return true;
   const int code = submit_refreshed_auth(assoc, transaction, request);
   const bool is_sideline = transaction.hasResult() || transaction.find<SideRequests>() != nullptr;
-  if (code == kNotSent && (isWebSocketRequest(request) || is_sideline)) {
-    // Only the error handler can tell other monitors that wait for this channel, or a monitor that must go on.
+  if (code == kNotSent && isWebSocketRequest(request)) {
+    // Only the channel's error handler can tell the other monitors that wait for it.
+    on_channel_error(assoc, transaction, newHttpError(kConnectionError));
+  } else if (code == kNotSent && is_sideline) {
+    // Only the error handler can tell a monitor that must go on.
     HttpErrorResponse(assoc, transaction, newHttpError(kConnectionError));
   } else if (code == kNotSent) {
     result(assoc, transaction, kConnectionError);
@@ -111,6 +118,18 @@ bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
 
 void dropParkedRequest(Transaction& transaction) {
   if (auto* parking = transaction.find<Parking>()) *parking = {};
+}
+
+void abandonParkedRequest(Transaction& transaction) {
+  if (auto* parking = transaction.find<Parking>(); parking != nullptr && parking->non_authenticated_request_to_resume) {
+    parking->non_authenticated_request_to_resume = {};
+    parking->abandoned = true;
+  }
+}
+
+bool wasAbandoned(const Transaction& transaction) {
+  const auto* parking = transaction.find<Parking>();
+  return parking != nullptr && parking->abandoned;
 }
 
 }  // namespace pal::velmor_ostrel

@@ -29,4 +29,9 @@ bool resumeParkedRequest(Association& assoc, Transaction& transaction);
 /// For a renewal that has failed.
 void dropParkedRequest(Transaction& transaction);
 
+/// For a parked request that has gone out otherwise. The renewal's answer then only stores the token, and its failure
+/// is only logged.
+void abandonParkedRequest(Transaction& transaction);
+bool wasAbandoned(const Transaction& transaction);
+
 }  // namespace pal::velmor_ostrel

@@ -48,7 +48,7 @@ int onLateEventStreamerResponse(Association& assoc, Transaction&, const Element&
 }
 
 void stopListening(Association& assoc, Transaction& owner) {
-  owner.on_response = onLateEventStreamerResponse;
+  owner.fields<StreamChannel>().on_answer = onLateEventStreamerResponse;
   if (auto* client = assoc.engines().velmor_ostrel) client->stoplisten(owner);
 }
 
@@ -79,7 +79,7 @@ void onDemuxedStreamerEvent(Association& assoc, Transaction& member, const Eleme
 int onEventStreamerEvent(Association& assoc, Transaction& owner, const Element& message) {
   auto& channel = owner.fields<StreamChannel>();
   const auto events = message.getChild("events");
-  owner.on_http_error = onEventStreamerLost;
+  channel.on_error = onEventStreamerLost;
 
   if (!owner.reported) {
     const bool confirms = message.hasChild("connection");
@@ -101,12 +101,12 @@ int reattachEventStreamer(Association& assoc, Transaction& owner, const Element&
   auto& channel = owner.fields<StreamChannel>();
   channel.reattach = true;
   ++channel.retries;
-  // The loss has handed the answer of a renewal still under way to the late handler, so a channel request that
-  // waits for it would never go out.
-  if (isWebSocketRequest(parkedRequest(owner))) dropParkedRequest(owner);
+  // The renewal under way may never answer, as the channel did not, so the request goes out now with the credentials
+  // at hand rather than wait for it.
+  if (isWebSocketRequest(parkedRequest(owner))) abandonParkedRequest(owner);
   owner.on_timer = onEventStreamerLost;
-  owner.on_http_error = onEventStreamerLost;
-  owner.on_response = owner.fields<StreamMember>().monitor_callbacks.response;
+  channel.on_error = onEventStreamerLost;
+  channel.on_answer = owner.fields<StreamMember>().monitor_callbacks.response;
   owner.restartTimer(kReattachAnswerWait);
 
   const int code = resubmitESFilters(assoc, owner);
@@ -160,10 +160,9 @@ bool carriesChannel(const Transaction& transaction) {
 
 int openChannel(Association& assoc, Transaction& owner, const Element& request) {
   const auto& callbacks = owner.fields<StreamMember>().monitor_callbacks;
-  owner.fields<StreamChannel>() = {.sharing_transaction_ids = {owner.ID}};
+  owner.fields<StreamChannel>() = {
+      .sharing_transaction_ids = {owner.ID}, .on_answer = callbacks.response, .on_error = onOpeningFailed};
   owner.on_event = onEventStreamerEvent;
-  owner.on_response = callbacks.response;
-  owner.on_http_error = onOpeningFailed;
 
   const int code = callbacks.submit(assoc, owner, request);
   if (code == kNotSent) onOpeningFailed(assoc, owner, newHttpError(kConnectionError));
@@ -184,8 +183,7 @@ int resubmitESFilters(Association& assoc, Transaction& owner, const Element& new
   }
   addESFilters(assoc, filters, newest);
 
-  // The channel request that waits for the owner's new token carries the filters instead. Sent now, it would be
-  // answered while the renewal is, and the one slot for answers could not tell the two apart.
+  // The channel request that waits for the owner's new token carries the filters instead, rather than go out twice.
   if (const auto parked = parkedRequest(owner); isWebSocketRequest(parked)) {
     stampMessage(assoc, parked);
     parked.getChild("data").replaceChild(filters);

@@ -16,11 +16,14 @@ struct StreamMember {
   bool left = false;
 };
 
-/// On an owner.
+/// On an owner. The channel has handlers of its own, apart from the transaction's `on_response` and one-shot
+/// `on_http_error`: those belong to the owner's requests, which may await their answers while the channel awaits its.
 struct StreamChannel {
   std::vector<std::string> sharing_transaction_ids;  ///< The members, in joining order.
   bool reattach = false;                             ///< From a re-attach until the next message.
   int retries = 0;                                   ///< Re-attaches since the last event.
+  Handler on_answer = nullptr;                       ///< For the acceptance of the channel request.
+  Handler on_error = nullptr;                        ///< One-shot, for an error of the channel or its request.
 };
 
 bool carriesChannel(const Transaction& transaction);

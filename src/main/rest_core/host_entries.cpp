@@ -1,11 +1,17 @@
 #include "main/rest_core/host_entries.hpp"
 
 #include "main/dialling/url.hpp"
+#include "main/rest_core/event_channel.hpp"
 
 namespace pal::velmor_ostrel {
 
 int on_response(Association& assoc, Transaction& transaction, const Element& response) {
   return runSlot(transaction.on_response, assoc, transaction, response);
+}
+
+int on_channel_response(Association& assoc, Transaction& transaction, const Element& response) {
+  auto* channel = transaction.find<StreamChannel>();
+  return runSlot(channel != nullptr ? channel->on_answer : transaction.on_response, assoc, transaction, response);
 }
 
 int on_event(Association& assoc, Transaction& transaction, const Element& message) {

@@ -6,6 +6,9 @@
 namespace pal::velmor_ostrel {
 
 int on_response(Association& assoc, Transaction& transaction, const Element& response);
+/// The acceptance of the transaction's channel request. It goes to the channel's own handler, since a request of the
+/// same transaction may be awaiting its answer meanwhile.
+int on_channel_response(Association& assoc, Transaction& transaction, const Element& response);
 int on_event(Association& assoc, Transaction& transaction, const Element& message);
 
 /// Notes in `restServerFirst` which of the numbered REST URLs the client has switched to.

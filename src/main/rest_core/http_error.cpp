@@ -1,6 +1,7 @@
 #include "main/rest_core/http_error.hpp"
 
 #include "main/rest_core/authentication.hpp"
+#include "main/rest_core/event_channel.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -68,19 +69,42 @@ std::string scanHttpError(const Element& response) {
   return *error;
 }
 
+namespace {
+
+Handler& channelErrorSlot(Transaction& transaction) {
+  auto* channel = transaction.find<StreamChannel>();
+  return channel != nullptr ? channel->on_error : transaction.on_http_error;
+}
+
+int runErrorHandler(Association& assoc, Transaction& transaction, const Element& response, Handler& slot,
+                    const std::string& error) {
+  if (const auto handler = std::exchange(slot, nullptr)) return handler(assoc, transaction, response);
+  return result(assoc, transaction, error);
+}
+
+}  // namespace
+
 int HttpErrorResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto error = scanHttpError(response);
   assoc.error("HTTP Error Response ", error);
+  // A renewal that fails leaves the channel request that waited for it unsent.
+  const bool fails_channel = isWebSocketRequest(parkedRequest(transaction));
+  const bool waited_for = !wasAbandoned(transaction);
   dropParkedRequest(transaction);
+  if (!waited_for) return 0;
 
   if (transaction.method == "monitorPresence") {
     assoc.error("cannot retrieve feature code for pick-up");
     return 0;
   }
-  if (const auto handler = std::exchange(transaction.on_http_error, nullptr)) {
-    return handler(assoc, transaction, response);
-  }
-  return result(assoc, transaction, error);
+  auto& slot = fails_channel ? channelErrorSlot(transaction) : transaction.on_http_error;
+  return runErrorHandler(assoc, transaction, response, slot, error);
+}
+
+int on_channel_error(Association& assoc, Transaction& transaction, const Element& response) {
+  const auto error = scanHttpError(response);
+  assoc.error("HTTP Error Response ", error);
+  return runErrorHandler(assoc, transaction, response, channelErrorSlot(transaction), error);
 }
 
 Element newHttpError(std::string_view status) { return newElement("error", {newElement("status", status)}); }

@@ -47,6 +47,55 @@ TEST_F(ChannelRenewal, ALossDuringTheRenewalReattachesWithoutIt) {
   EXPECT_THAT(takeProgress("calls"), ElementsAre("MonitorLost", "MonitorRestart", "MonitorLost", "MonitorRestart"));
 }
 
+// The channel's request and the owner's renewal await their answers at once, and each answer meets its own.
+TEST_F(ChannelRenewal, TheChannelsAcceptanceAndTheRenewalsAnswerMeetTheirOwnRequests) {
+  struct Order {
+    const char* name;
+    bool acceptance_first;
+  };
+  for (const auto& order : {Order{"acceptance first", true}, Order{"token first", false}}) {
+    SCOPED_TRACE(order.name);
+    restartAttached();
+    call("calls", "monitorCalls", R"({"stack":"REST"})");
+    giveAuthCookie(0ms);
+    call("meetings", "monitorMeetings");
+    EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "GET user/authToken?cookieEnabled=false"));
+
+    if (order.acceptance_first) accept("calls");
+    succeed(R"({"token":"SECRET-new","expiresOn":1700003600000})", "calls");
+    if (!order.acceptance_first) accept("calls");
+    EXPECT_THAT(section("identification").getChild("restCookies"),
+                Is(R"({"X-Ostrel-AuthToken":{"token":"SECRET-new","expiresOn":"2023-11-14T23:13:20.000Z",
+                                             "expiresOnMillis":"1700003600000"}})"));
+    EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+    EXPECT_THAT(lastRequest().headers, Contains("X-Ostrel-AuthToken: SECRET-new"));
+    EXPECT_THAT(childNames(lastRequest().body.getChild("filters")), ElementsAre("ctifilter", "meetingfilter"));
+
+    call("q", "getAvailableAddressBookNames");
+    EXPECT_THAT(lastRequest().headers, Contains("X-Ostrel-AuthToken: SECRET-new"));
+    // The acceptance re-armed the watch on the channel, and did so once.
+    advance(7 * 24h - 1ms);
+    EXPECT_THAT(takeProgress("calls"), IsEmpty());
+    advance(1ms);
+    EXPECT_THAT(takeProgress("calls"), ElementsAre("MonitorLost", "MonitorRestart"));
+  }
+}
+
+// The re-attach sends the channel's request without waiting for the renewal, whose answer then only renews the token.
+TEST_F(ChannelRenewal, ARenewalThatOutlivesTheLossStillStoresItsToken) {
+  call("calls", "monitorCalls", R"({"stack":"REST"})");
+  accept("calls");
+  giveAuthCookie(0ms);
+  advance(7 * 24h);
+  advance(90s + 1s);
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "GET user/authToken?cookieEnabled=false", "TEXT"));
+  succeed(R"({"token":"SECRET-new"})", "calls");
+  EXPECT_EQ(resultOf("calls"), "pending");
+  EXPECT_THAT(takeRequests(), IsEmpty());
+  call("q", "getAvailableAddressBookNames");
+  EXPECT_THAT(lastRequest().headers, Contains("X-Ostrel-AuthToken: SECRET-new"));
+}
+
 TEST_F(ChannelRenewal, AfterAnUnsentRenewalTheChannelsAnswerIsNoToken) {
   call("calls", "monitorCalls", R"({"stack":"REST"})");
   giveAuthCookie(0ms);
