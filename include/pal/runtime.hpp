@@ -129,7 +129,8 @@ class Runtime {
   /// The loss of the session, for listeners and open requests.
   void cstaDisconnected(Element loss);
 
-  /// A "PARTIAL" answer leaves its request open.
+  /// A "PARTIAL" answer leaves its request open. Without an origin, the entry answers what has awaited an answer
+  /// longest: the channel, when its answer has been due since before the open HTTP requests were sent, else those.
   void restEntry(std::string_view id, RestEntry entry, Element element, RestOrigin origin = RestOrigin::Unknown);
   void dnsAnswer(std::string_view id, Element answer);
 

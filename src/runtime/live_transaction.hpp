@@ -24,6 +24,8 @@ struct EngineHolds {
   int http_requests = 0;
   int dns_requests = 0;
   bool channel = false;
+  /// The channel's answer is due, and was so before any HTTP request of the transaction was sent.
+  bool channel_answer_first = false;
   /// The user agent's answers that queries of the transaction await, by name. They do not hold it: its timer does.
   std::vector<std::string> sip_answers;
 

@@ -44,12 +44,13 @@ bool takeCstaAnswer(EngineHolds& holds, std::string_view name) {
   return true;
 }
 
-// A host that does not say where an answer comes from means the transaction's HTTP request if one is open, else its
-// channel.
+// An answer that the host does not say the origin of answers what has awaited an answer longest: the channel when its
+// answer has been due since before the HTTP requests that are open, else the oldest of those.
 RestOrigin originOf(const EngineHolds& holds, RestEntry entry, RestOrigin origin) {
   if (entry == RestEntry::on_event) return RestOrigin::Channel;
   if (origin != RestOrigin::Unknown) return origin;
-  return holds.http_requests > 0 || !holds.channel ? RestOrigin::Request : RestOrigin::Channel;
+  const bool channel_first = holds.channel && (holds.http_requests == 0 || holds.channel_answer_first);
+  return channel_first ? RestOrigin::Channel : RestOrigin::Request;
 }
 
 // A request's answer without a request open, or a channel's without a channel, is awaited by nobody.
@@ -64,9 +65,10 @@ void settleRest(EngineHolds& holds, RestEntry entry, const Element& element, Res
   const bool answered = entry == RestEntry::on_response && element.getChild("resultCode").textView() != "PARTIAL";
   if (origin == RestOrigin::Request) {
     if (failed || answered) countAnswer(holds.http_requests);
-  } else if (failed) {
-    holds.channel = false;
+    return;
   }
+  if (failed || answered) holds.channel_answer_first = false;
+  if (failed) holds.channel = false;
 }
 
 // A transaction may await its request's answer and its channel's at the same time, and the layer keeps one

@@ -134,12 +134,14 @@ class TrackedRestClient final : public RestClient {
     auto& holds = holdsOf(table_, transaction);
     if (!isWebSocketRequest(request)) return countIfSent(holds.http_requests, code);
     holds.channel = requestMethod(request) != "CLOSE" && (holds.channel || code >= 0);
+    if (code >= 0 && holds.http_requests == 0) holds.channel_answer_first = holds.channel;
     return code;
   }
 
   void stoplisten(Transaction& transaction) override {
     engine_.stoplisten(transaction);
-    holdsOf(table_, transaction).channel = false;
+    auto& holds = holdsOf(table_, transaction);
+    holds.channel = holds.channel_answer_first = false;
   }
 
   std::string restauth(const Element& identification) const override { return engine_.restauth(identification); }

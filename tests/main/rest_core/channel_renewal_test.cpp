@@ -61,9 +61,17 @@ TEST_F(ChannelRenewal, TheChannelsAcceptanceAndTheRenewalsAnswerMeetTheirOwnRequ
     call("meetings", "monitorMeetings");
     EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "GET user/authToken?cookieEnabled=false"));
 
-    if (order.acceptance_first) accept("calls");
-    succeed(R"({"token":"SECRET-new","expiresOn":1700003600000})", "calls");
-    if (!order.acceptance_first) accept("calls");
+    constexpr std::string_view kToken =
+        R"({"resultCode":"SUCCESS","result":{"token":"SECRET-new","expiresOn":1700003600000}})";
+    if (order.acceptance_first) {
+      // Answers that come in the order of their requests need not say where they come from.
+      respond(R"({"accepted":true})", "calls");
+      respond(kToken, "calls");
+    } else {
+      play(concat(R"({"from":"velmor_ostrel","name":"on_response","origin":"request","to":"calls","body":)", kToken,
+                  '}'));
+      accept("calls");
+    }
     EXPECT_THAT(section("identification").getChild("restCookies"),
                 Is(R"({"X-Ostrel-AuthToken":{"token":"SECRET-new","expiresOn":"2023-11-14T23:13:20.000Z",
                                              "expiresOnMillis":"1700003600000"}})"));
