@@ -3,6 +3,7 @@
 
 #include <map>
 #include <random>
+#include <set>
 
 #include "soundness/replay.hpp"
 
@@ -118,6 +119,38 @@ TEST_P(Soundness, EachChildIsDroppedEmptiedAndGarbled) {
         garble(member, text);
         check(tampered, concat(member.child.getName(), " of line ", position + 1, " as ", text.value_or("dropped")));
       }
+    }
+  }
+}
+
+// Every kind of answer that the examples hold, of every engine, once.
+const Flow& answersOfAllKinds() {
+  static const Flow answers = [] {
+    Flow found;
+    std::set<std::string> kinds;
+    for (const auto& name : exampleNames()) {
+      for (const auto& line : readExample(name)) {
+        if (line.hasChild("to") &&
+            kinds.insert(concat(line.getChildText("from"), '.', line.getChildText("name"))).second) {
+          found.push_back(line);
+        }
+      }
+    }
+    return found;
+  }();
+  return answers;
+}
+
+// A peer's answer may reach a transaction that never asked for it, of whatever stack.
+TEST_P(Soundness, AnswersOfEveryKindGoAstray) {
+  const auto newest = replay(flow).newest;
+  for (std::size_t position = 0; position < flow.size(); ++position) {
+    if (!newest[position] || (position > 0 && newest[position] == newest[position - 1])) continue;
+    for (const auto& answer : answersOfAllKinds()) {
+      const auto astray = answer.cloneElement();
+      astray.getChild("to").setText(*newest[position]);
+      check(with(position + 1, astray),
+            concat(answer.getChildText("name"), " to ", newest[position], " after line ", position + 1));
     }
   }
 }
