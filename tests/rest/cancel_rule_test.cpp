@@ -16,6 +16,14 @@ struct Course {
   std::vector<std::string_view> results = {"{}"};
 };
 
+// A conference's session, found through its meeting.
+constexpr std::string_view kMeeting = R"({"meetingId":"7"})";
+const std::vector<std::string_view> kSessionOfMeeting = {
+    R"({"id":"7","meetingToken":"tok"})",
+    R"({"sessionKey":"k","sipCredentials":{"destination":"300"}})",
+    "{}",
+};
+
 const auto kCourses = std::to_array<Course>({
     {"enableCFU",
      R"({"destinationUri":"202"})",
@@ -31,29 +39,44 @@ const auto kCourses = std::to_array<Course>({
     {"agentLogin", R"({"queueId":["1","12"]})"},
     {"agentLogout", R"({"queueId":["1","12"]})"},
     {"modifyMeeting", R"({"meetingId":"7","resetToken":"true","name":"New"})", {R"({"id":"7"})"}},
+    {"modifyFunctionKeys", R"({"functionKey":{"id":"1","label":"New"}})", {R"([{"id":1,"label":"Old"}])", "{}"}},
+    {"modifyContactGroup",
+     R"({"contactGroupName":"G","insert":{"contactId":"9","favoriteNumberType":"home"}})",
+     {R"([{"id":5,"name":"G","entries":[]}])", "[]"}},
+    {"renameContactGroup", R"({"contactGroupName":"G","newGroupName":"H"})", {R"([{"id":5,"name":"G"}])", "{}"}},
+    {"deleteContactGroup", R"({"contactGroupName":"G"})", {R"([{"id":5,"name":"G"}])", "{}"}},
+    {"markAsReadUmsMessage", R"({"id":"3"})", {R"({"id":3,"flag":"NEW"})", "{}"}},
+    {"modifyAddressBookEntry", R"({"entry":{"id":"4","firstName":"Bo"}})", {R"({"id":4,"firstName":"Al"})", "{}"}},
+    {"uploadUserPicture", R"({"pictureData":"AAAA"})", {R"({"id":42})", "{}"}},
+    {"queryConference", kMeeting, kSessionOfMeeting},
+    {"queryConferenceParticipants", kMeeting, kSessionOfMeeting},
+    {"queryConferenceSession", kMeeting, kSessionOfMeeting},
+    {"inviteToConferenceCall", R"({"meetingId":"7","destinationUri":"300"})", kSessionOfMeeting},
+    {"migrateToConferenceCall", R"({"meetingId":"7","callID":"A"})", kSessionOfMeeting},
 });
 
 class CancelRuleTest : public RestTest {
  protected:
   struct Seen {
     std::size_t requests = 0;
+    std::size_t steps = 0;
     Texts after_cancel;
   };
 
-  // Answers every request with success, and cancels once the request numbered `cancel_after` is out.
+  // Answers every request with success, and cancels once the step numbered `cancel_after` has sent its requests.
+  // What one step sends goes out before a cancel can come between.
   Seen play(const Course& run, std::size_t cancel_after) {
     restartAttached();
     call("t", run.method, run.parameters);
     Seen seen;
-    for (auto sent = takeRequests(); !sent.empty() && seen.requests < 20; sent = takeRequests()) {
-      for (const auto& line : sent) {
-        if (seen.requests >= cancel_after) seen.after_cancel.push_back(line);
+    for (auto sent = takeRequests(); !sent.empty() && seen.steps < 20; sent = takeRequests()) {
+      if (cancel_after > 0 && seen.steps >= cancel_after) {
+        seen.after_cancel.insert(seen.after_cancel.end(), sent.begin(), sent.end());
       }
-      for (std::size_t index = 0; index < sent.size(); ++index) {
-        if (++seen.requests == cancel_after) cancel("t");
-      }
+      seen.requests += sent.size();
+      if (++seen.steps == cancel_after) cancel("t");
       if (!runtime().isLive("t")) break;
-      succeed(run.results[std::min(seen.requests - 1, run.results.size() - 1)], "t");
+      succeed(run.results[std::min(seen.steps - 1, run.results.size() - 1)], "t");
     }
     return seen;
   }
@@ -68,18 +91,18 @@ TEST_F(CancelRuleTest, NoRequestAndNoSuccessFollowTheCancel) {
   }
   std::size_t several = 0;
   for (const auto& run : runs) {
-    const auto whole = play(run, 0).requests;
-    if (whole < 2) {
+    const auto whole = play(run, 0);
+    if (whole.requests < 2) {
       EXPECT_TRUE(std::ranges::none_of(kCourses, [&](const Course& row) { return row.method == run.method; }))
-          << run.method << " sends " << whole;
+          << run.method << " sends " << whole.requests;
       continue;
     }
     ++several;
-    for (std::size_t cancel_after = 1; cancel_after <= whole; ++cancel_after) {
+    for (std::size_t cancel_after = 1; cancel_after <= whole.steps; ++cancel_after) {
       const auto seen = play(run, cancel_after);
-      EXPECT_THAT(seen.after_cancel, IsEmpty()) << run.method << " cancelled after request " << cancel_after;
+      EXPECT_THAT(seen.after_cancel, IsEmpty()) << run.method << " cancelled after step " << cancel_after;
       EXPECT_THAT(resultOf("t"), Not(testing::AnyOf("0", "none", "SUCCESS", "ConnectionError")))
-          << run.method << " cancelled after request " << cancel_after;
+          << run.method << " cancelled after step " << cancel_after;
     }
   }
   EXPECT_GE(several, kCourses.size());

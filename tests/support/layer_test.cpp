@@ -250,6 +250,8 @@ std::vector<EngineCall> LayerTest::callsOf(std::string_view primitive) const {
   return calls;
 }
 
+const std::vector<EngineCall>& LayerTest::allCalls() const { return run_->recording.calls; }
+
 EngineCall LayerTest::lastCall(std::string_view primitive) const {
   const auto calls = callsOf(primitive);
   if (!calls.empty()) return calls.back();

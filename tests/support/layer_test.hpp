@@ -99,6 +99,8 @@ class LayerTest : public testing::Test {
 
   // What the engines have been asked. Primitives are named like "pjsip.make_call".
   std::vector<EngineCall> callsOf(std::string_view primitive) const;
+  /// Every call of every engine, in order.
+  const std::vector<EngineCall>& allCalls() const;
   EngineCall lastCall(std::string_view primitive) const;
   Request lastRequest() const;
   /// The primitives, and the REST request lines, since the last take of their kind.

@@ -3,6 +3,7 @@
 #include "main/core/shared_fields.hpp"
 #include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_numbers.hpp"
+#include "pal/host/stopping.hpp"
 #include "rest/conferences/session.hpp"
 
 namespace pal::velmor_ostrel {
@@ -47,7 +48,10 @@ void intendTransfer(Association& assoc, Transaction& transaction, TextView call_
   const auto call = newParameter("call");
   call.appendText("intent", "transfer");
   call.appendText("call_id", call_id);
-  assoc.engines().pjsip->perform(SipPrimitive::intend, transaction, call);
+  // The user agent's door is the VoIP stack's, which this stack does not pass.
+  if (maySend(assoc, transaction, "intend", false)) {
+    assoc.engines().pjsip->perform(SipPrimitive::intend, transaction, call);
+  }
 }
 
 int closeMigrationWindow(Association&, Transaction& transaction, const Element&) {
@@ -98,9 +102,8 @@ int inviteCallWithSession(Association& assoc, Transaction& transaction, const El
 
 }  // namespace
 
-// A cancelled migration marks no call as about to be transferred.
 int migrateToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return requireConferenceSession(assoc, transaction, parameters, unlessCancelled<migrateCallWithSession>);
+  return requireConferenceSession(assoc, transaction, parameters, migrateCallWithSession);
 }
 
 int inviteToConferenceCall(Association& assoc, Transaction& transaction, const Element& parameters) {
