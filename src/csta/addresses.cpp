@@ -61,7 +61,7 @@ std::string from_canonical(const Association& assoc, std::string_view uri) {
 Text to_canonical(const Association& assoc, TextView uri) {
   if (!nonEmpty(uri)) return std::nullopt;
   if (normalizationDisabled(assoc)) return Text(uri);
-  const auto settings = get_dialing_prefixes(assoc);
+  const auto& settings = get_dialing_prefixes(assoc);
   auto parts = splitInOwnDomain(settings, *uri);
   parts.user = reportedNumber(assoc, settings, parts);
   parts.params.clear();

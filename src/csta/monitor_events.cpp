@@ -32,7 +32,7 @@ bool isRelated(const Transaction& other, std::string_view call_id, std::string_v
 
 void appendRelatedTransactions(const Association& assoc, std::string_view progress_name, const Element& report) {
   const auto call_id = report.getChildText("callID").value_or("");
-  for (const auto* other : assoc.listTransactions()) {
+  for (const auto* other : assoc.listTransactionsOfCall(call_id, "startRecordingCall")) {
     if (isRelated(*other, call_id, progress_name)) report.appendChild(relatedTransaction(*other));
   }
 }

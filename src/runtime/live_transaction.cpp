@@ -53,7 +53,9 @@ void LiveTransaction::stopTimer() { table_.disarm(*this); }
 LiveTransaction& TransactionTable::create(std::string_view id, std::string_view method) {
   auto& created = *transactions_.emplace_back(std::make_unique<LiveTransaction>(*this, ++created_, id, method));
   by_id_.emplace(created.ID, &created);
+  fileUnder(by_method_, created.method, created, true);
   touch(created);
+  reach(created);
   return created;
 }
 
@@ -89,7 +91,11 @@ std::unique_ptr<LiveTransaction> TransactionTable::remove(const LiveTransaction&
   disarm(*removed);
   fileSip(*removed, removed->sip_filed_, false);
   file(csta_listeners_, *removed, false);
+  fileUnder(by_method_, removed->method, *removed, false);
+  fileAnswer(*removed, false);
   std::erase(touched_, removed.get());
+  std::erase(answer_dirty_, removed.get());
+  std::erase(in_reach_, removed.get());
   return removed;
 }
 
@@ -154,6 +160,71 @@ LiveTransaction* TransactionTable::nextCstaListener(std::uint64_t serial) const 
   LiveTransaction* next = nullptr;
   earliestAfter(csta_listeners_, serial, next);
   return next;
+}
+
+void TransactionTable::reach(LiveTransaction& transaction) {
+  if (!std::exchange(transaction.in_reach_, true)) in_reach_.push_back(&transaction);
+  if (!std::exchange(transaction.answer_dirty_, true)) answer_dirty_.push_back(&transaction);
+}
+
+void TransactionTable::reachAll() {
+  all_in_reach_ = true;
+  all_answers_dirty_ = true;
+}
+
+void TransactionTable::endReach() {
+  for (auto* reached : std::exchange(in_reach_, {})) reached->in_reach_ = false;
+  all_in_reach_ = false;
+}
+
+void TransactionTable::fileAnswer(LiveTransaction& transaction, bool add) {
+  switch (transaction.answer_filing_) {
+    case LiveTransaction::AnswerFiling::None: return;
+    case LiveTransaction::AnswerFiling::Unnamed: file(answers_without_call_id_, transaction, add); return;
+    case LiveTransaction::AnswerFiling::Named:
+      fileUnder(by_answer_call_id_, transaction.answer_call_id_, transaction, add);
+      return;
+  }
+}
+
+void TransactionTable::refileAnswer(LiveTransaction& transaction) {
+  using enum LiveTransaction::AnswerFiling;
+  const auto call_id = transaction.answer.getChild("callID");
+  const auto filing = !transaction.answer ? None : call_id ? Named : Unnamed;
+  const auto named = call_id.textView();
+  if (filing == transaction.answer_filing_ && (filing != Named || named == transaction.answer_call_id_)) return;
+  fileAnswer(transaction, false);
+  transaction.answer_filing_ = filing;
+  transaction.answer_call_id_ = named;
+  fileAnswer(transaction, true);
+}
+
+// What is still in reach may change again after this, so it stays to be filed anew.
+void TransactionTable::refileAnswers() {
+  if (all_answers_dirty_) {
+    for (const auto& live : transactions_) refileAnswer(*live);
+    all_answers_dirty_ = all_in_reach_;
+  }
+  std::erase_if(answer_dirty_, [&](LiveTransaction* dirty) {
+    refileAnswer(*dirty);
+    dirty->answer_dirty_ = dirty->in_reach_;
+    return !dirty->in_reach_;
+  });
+}
+
+std::vector<LiveTransaction*> TransactionTable::ofCall(std::string_view call_id, std::string_view method) {
+  refileAnswers();
+  std::vector<LiveTransaction*> found;
+  const auto collect = [&](const Listeners& listeners) {
+    for (const auto& [serial, transaction] : listeners) found.push_back(transaction);
+  };
+  collect(answers_without_call_id_);
+  if (const auto named = by_answer_call_id_.find(call_id); named != by_answer_call_id_.end()) collect(named->second);
+  if (const auto of_method = by_method_.find(method); of_method != by_method_.end()) collect(of_method->second);
+  std::ranges::sort(found, {}, &LiveTransaction::serial);
+  const auto duplicates = std::ranges::unique(found);
+  found.erase(duplicates.begin(), duplicates.end());
+  return found;
 }
 
 }  // namespace pal

@@ -72,10 +72,17 @@ class LiveTransaction final : public Transaction {
  private:
   friend class TransactionTable;
 
+  /// How its answer was filed: absent, or without a callID, or under this one.
+  enum class AnswerFiling : std::uint8_t { None, Unnamed, Named };
+
   TransactionTable& table_;
   std::optional<ArmedTimer> timer_;
   SipListening::Keys sip_filed_;
+  AnswerFiling answer_filing_ = AnswerFiling::None;
+  std::string answer_call_id_;
   bool touched_ = false;
+  bool answer_dirty_ = false;
+  bool in_reach_ = false;
 };
 
 /// Transactions in creation order, by serial.
@@ -113,8 +120,20 @@ class TransactionTable {
   /// The first CSTA listener after `serial`.
   LiveTransaction* nextCstaListener(std::uint64_t serial) const;
 
+  /// Notes that the layer can reach the transaction, and so change its answer, until the end of the task.
+  void reach(LiveTransaction& transaction);
+  void reachAll();
+  /// At the end of a task nothing is in reach, but what was may have changed since it was last filed.
+  void endReach();
+  /// The transactions, in creation order, whose answer names the call id as its callID or names no call, and
+  /// those of the method.
+  std::vector<LiveTransaction*> ofCall(std::string_view call_id, std::string_view method);
+
  private:
   void fileSip(LiveTransaction& transaction, const SipListening::Keys& keys, bool add);
+  void fileAnswer(LiveTransaction& transaction, bool add);
+  void refileAnswer(LiveTransaction& transaction);
+  void refileAnswers();
 
   const Clock& clock_;
   std::vector<std::unique_ptr<LiveTransaction>> transactions_;
@@ -130,6 +149,15 @@ class TransactionTable {
   std::map<std::string, Listeners, std::less<>> sip_by_call_id_;
   std::map<std::int64_t, Listeners, std::less<>> sip_by_index_;
   Listeners csta_listeners_;
+
+  std::map<std::string, Listeners, std::less<>> by_answer_call_id_;
+  Listeners answers_without_call_id_;
+  std::map<std::string, Listeners, std::less<>> by_method_;
+  // Those whose answer may have changed since it was filed, and those that the layer can reach in this task.
+  std::vector<LiveTransaction*> answer_dirty_;
+  std::vector<LiveTransaction*> in_reach_;
+  bool all_answers_dirty_ = false;
+  bool all_in_reach_ = false;
 };
 
 }  // namespace pal

@@ -25,7 +25,9 @@ bool TransactionHost::survives(const LiveTransaction& transaction, const auto& s
   return false;
 }
 
+// Whatever the layer is handed may change, so its answer is filed anew before the next search by answer.
 void TransactionHost::guarded(LiveTransaction& transaction, const auto& step) {
+  table_.reach(transaction);
   if (!survives(transaction, step)) survives(transaction, [&] { result(transaction, kFailed, {}); });
 }
 
@@ -37,6 +39,7 @@ void TransactionHost::enqueue(std::function<void()> task) {
     waiting_.pop_front();
     next();
     for (auto* transaction : table_.unheld()) end(*transaction);
+    table_.endReach();
   }
   running_ = false;
 }
@@ -128,7 +131,20 @@ std::vector<Transaction*> TransactionHost::listTransactions() {
   std::vector<Transaction*> listed;
   listed.reserve(table_.all().size());
   for (const auto& live : table_.all()) listed.push_back(live.get());
+  table_.reachAll();
   return listed;
+}
+
+Transaction* TransactionHost::findTransaction(std::string_view id) {
+  auto* found = table_.find(id);
+  if (found != nullptr) table_.reach(*found);
+  return found;
+}
+
+std::vector<Transaction*> TransactionHost::listTransactionsOfCall(std::string_view call_id, std::string_view method) {
+  const auto found = table_.ofCall(call_id, method);
+  for (auto* transaction : found) table_.reach(*transaction);
+  return {found.begin(), found.end()};
 }
 
 void TransactionHost::makePersistent(std::span<const std::string_view> path) {

@@ -35,7 +35,8 @@ class TransactionHost : public Host {
   void progress(Transaction& transaction, std::string_view name, Element information) override;
   int cancel(std::string_view id) override;
   std::vector<Transaction*> listTransactions() override;
-  Transaction* findTransaction(std::string_view id) override { return table_.find(id); }
+  Transaction* findTransaction(std::string_view id) override;
+  std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method) override;
   void makePersistent(std::span<const std::string_view> path) override;
   Instant now() override { return clock_.now(); }
   std::string newUuid() override { return options_.uuids(); }

@@ -19,7 +19,7 @@ class Lifetime : public testing::Test, public Client {
   // Runs `step` as a call into the layer, on a transaction that is made when need be.
   void run(std::string_view id, Handler step) {
     host.enqueue([=, this] {
-      auto* transaction = host.table().find(id);
+      auto* transaction = host.findTransaction(id);
       step(host.association(), transaction != nullptr ? *transaction : host.table().create(id, "test"), {});
     });
   }
@@ -177,6 +177,56 @@ TEST_F(Lifetime, AnEventReachesItsListenersInCreationOrderUntilTheyStop) {
   event("X");
   EXPECT_THAT(seen, ElementsAre("account result TIMEOUT", "account ended", "early CallStateEvent",
                                 "other CallStateEvent", "late CallStateEvent"));
+}
+
+int answerCallOne(Association& assoc, Transaction& transaction, const Element& element) {
+  transaction.answer = elementOf(R"({"callID":"one"})", "answer");
+  return wait(assoc, transaction, element);
+}
+
+int answerNoCall(Association& assoc, Transaction& transaction, const Element& element) {
+  transaction.answer = elementOf(R"({"cause":"none"})", "answer");
+  return wait(assoc, transaction, element);
+}
+
+int answerCallTwo(Association& assoc, Transaction& transaction, const Element& element) {
+  transaction.answer = elementOf(R"({"callID":"two"})", "answer");
+  return wait(assoc, transaction, element);
+}
+
+// A search by call sees every answer as it is, also one that changed after an earlier search of the same task.
+TEST_F(Lifetime, ASearchByCallSeesTheAnswersAsTheyAreNow) {
+  const auto search = [this](std::string_view call_id, std::string_view method) {
+    std::string found;
+    host.enqueue([&, this] {
+      for (const auto* transaction : host.listTransactionsOfCall(call_id, method)) found += transaction->ID;
+    });
+    return found;
+  };
+  run("a", answerCallTwo);
+  run("b", answerNoCall);
+  run("c", wait);
+  run("d", answerCallOne);
+  run("e", answerCallTwo);
+  EXPECT_EQ(search("one", "none"), "bd");
+  EXPECT_EQ(search("two", "none"), "abe");
+  EXPECT_EQ(search("three", "test"), "abcde");
+
+  std::string before;
+  host.enqueue([&, this] {
+    auto* d = host.findTransaction("d");
+    auto* e = host.findTransaction("e");
+    for (const auto* transaction : host.listTransactionsOfCall("one", "none")) before += transaction->ID;
+    e->answer.replaceText("callID", "one");
+    d->answer = {};
+  });
+  EXPECT_EQ(before, "bd");
+  EXPECT_EQ(search("one", "none"), "be");
+  run("a", answerCallOne);
+  run("b", answerCallTwo);
+  EXPECT_EQ(search("one", "none"), "ae");
+  while (auto* next = host.table().withEarliestTimer()) host.enqueue([&, next] { host.expireTimer(*next); });
+  EXPECT_EQ(search("one", "test"), "");
 }
 
 bool accepts(SipListening& listening, std::string_view name, std::string_view event) {

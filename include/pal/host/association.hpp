@@ -29,6 +29,9 @@ class Association : public Element, public FieldStore {
   /// Cancelled transactions are listed too, for as long as they live.
   std::vector<Transaction*> listTransactions() const { return host_.listTransactions(); }
   Transaction* findTransaction(TextView id) const { return id ? host_.findTransaction(*id) : nullptr; }
+  std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method) const {
+    return host_.listTransactionsOfCall(call_id, method);
+  }
   int cancel(std::string_view id) const { return host_.cancel(id); }
 
   /// Hands a section, or the element at a longer path, to the host for keeping.

@@ -93,7 +93,7 @@ Text national_from_canonical(const Association& assoc, TextView uri) {
     return std::nullopt;
   }
 
-  const auto settings = get_dialing_prefixes(assoc);
+  const auto& settings = get_dialing_prefixes(assoc);
   const auto digits = std::string_view(number).substr(1);
   if (!digits.starts_with(settings.countryCode)) return concat(settings.internationalPrefix, digits);
 

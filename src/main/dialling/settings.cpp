@@ -57,7 +57,9 @@ DiallingSettings gatherSettings(const Association& assoc) {
 
 // The settings stand while each of their sections is the same element at the same revision. Holding the sections
 // keeps an element that was replaced from being mistaken for a new one at its address.
+// Below them all, the association's own revision tells at once that nothing has changed.
 struct KeptSettings {
+  std::uint64_t association_revision = 0;
   Sources sources;
   std::optional<DiallingSettings> settings;
 };
@@ -80,8 +82,11 @@ std::int64_t get_number_from_sections(std::initializer_list<Element> sections, s
   return fallback;
 }
 
-DiallingSettings get_dialing_prefixes(const Association& assoc) {
+const DiallingSettings& get_dialing_prefixes(const Association& assoc) {
   auto& kept = assoc.memo<KeptSettings>();
+  const auto association_revision = assoc.revision();
+  if (kept.settings && association_revision == kept.association_revision) return *kept.settings;
+  kept.association_revision = association_revision;
   auto sources = sourcesOf(assoc);
   if (!kept.settings || sources != kept.sources) {
     kept.settings = gatherSettings(assoc);

@@ -32,7 +32,8 @@ struct DiallingSettings {
   }
 };
 
-DiallingSettings get_dialing_prefixes(const Association& assoc);
+/// They stay the association's until one of their sections changes: a caller holds them for its own step only.
+const DiallingSettings& get_dialing_prefixes(const Association& assoc);
 
 /// The domain's `disableNormalization` switch.
 bool normalizationDisabled(const Association& assoc);

@@ -34,7 +34,7 @@ std::string dialledNumber(const DiallingSettings& settings, const UriParts& uri)
 std::string to_canonical(const Association& assoc, TextView uri) {
   if (!uri || uri->empty()) return {};
   if (normalizationDisabled(assoc)) return std::string(*uri);
-  const auto settings = get_dialing_prefixes(assoc);
+  const auto& settings = get_dialing_prefixes(assoc);
   auto parts = split_uri(*uri);
   parts.user = indicatedNumber(assoc, settings, parts);
   if (parts.host.empty()) parts.host = settings.domainName;
@@ -43,7 +43,7 @@ std::string to_canonical(const Association& assoc, TextView uri) {
 
 std::string from_canonical(const Association& assoc, TextView uri) {
   if (!uri || uri->empty()) return {};
-  const auto settings = get_dialing_prefixes(assoc);
+  const auto& settings = get_dialing_prefixes(assoc);
   auto parts = split_uri(*uri);
   parts.user = dialledNumber(settings, parts);
   if (parts.host.empty()) parts.host = settings.domainName;

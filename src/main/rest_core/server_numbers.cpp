@@ -27,7 +27,7 @@ SlashedCodes slashedCodesOf(std::string_view number) {
 std::string to_canonical(const Association& assoc, TextView uri) {
   if (!uri || uri->empty()) return {};
   if (normalizationDisabled(assoc)) return std::string(*uri);
-  const auto settings = get_dialing_prefixes(assoc);
+  const auto& settings = get_dialing_prefixes(assoc);
   auto parts = tidyParts(settings, *uri);
   if (settings.isPublicWithoutPlus(parts.user)) parts.user.insert(0, 1, DiallingSettings::canonicalPrefix);
   return parts.joined();

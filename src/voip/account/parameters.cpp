@@ -119,7 +119,7 @@ void appendSignalling(const Association& assoc, const Element& account, std::str
   account.appendText("contact_uri_params", contactParameters(assoc, transport));
   account.appendChild(credentials(assoc.getChild("identification")));
 
-  const auto dialling = get_dialing_prefixes(assoc);
+  const auto& dialling = get_dialing_prefixes(assoc);
   account.appendText("country_code", dialling.countryCode);
   account.appendText("area_code", dialling.areaCode);
   const auto interval = assoc.getChildText("server", "sipRegistrationInterval");

@@ -5,6 +5,9 @@
 namespace pal::pjsip {
 namespace {
 
+// It follows the call that it records, whatever its answer says.
+constexpr std::string_view kRecordingMethod = "startRecordingCall";
+
 bool hasCallIndex(const Transaction& transaction, const Element& event) {
   const auto pjcid = pjcidOf(transaction);
   return pjcid && parseNumber(viewOf(event, "id")) == *pjcid;
@@ -14,7 +17,7 @@ bool isRelated(const Transaction& transaction, const Element& event) {
   if (contains(transaction.method, "Monitor") || contains(transaction.method, "monitor")) return false;
 
   TextView known_call_id;
-  if (transaction.method == "startRecordingCall") {
+  if (transaction.method == kRecordingMethod) {
     if (const auto* recording = transaction.find<RecordingCall>()) known_call_id = recording->recording_callid;
   } else if (transaction.answer) {
     known_call_id = viewOf(transaction.answer, "callID");
@@ -40,7 +43,7 @@ bool followsCall(const Transaction& transaction, TextView call_id) {
 }
 
 Element findCallInfo(const Association& assoc, TextView call_id) {
-  for (const auto* transaction : assoc.listTransactions()) {
+  for (const auto* transaction : assoc.listTransactionsOfCall(call_id.value_or(""), {})) {
     if (followsCall(*transaction, call_id) && transaction->answer.hasChild("callDirection")) return transaction->answer;
   }
   assoc.error("findCallInfo: no transaction follows call ", call_id);
@@ -49,7 +52,8 @@ Element findCallInfo(const Association& assoc, TextView call_id) {
 
 void appendRelatedTransactions(const Association& assoc, const Transaction& reporter, const Element& event,
                                const Element& information) {
-  for (const auto* other : assoc.listTransactions()) {
+  const auto call_id = viewOf(event, "call_id").value_or("");
+  for (const auto* other : assoc.listTransactionsOfCall(call_id, kRecordingMethod)) {
     if (other != &reporter && isRelated(*other, event)) information.appendChild(relatedTransaction(*other));
   }
 }

@@ -47,7 +47,7 @@ void supplementSecureHost(const Element& provisioning, std::string_view service)
 }
 
 void supplementKeys(const Association& assoc, const Element& provisioning) {
-  const auto settings = get_dialing_prefixes(assoc);
+  const auto& settings = get_dialing_prefixes(assoc);
   if (ostrel_version(assoc).major == kReleaseWithoutInternalNumber) {
     supplementInternalNumber(provisioning, settings, assoc.getChild("user", "sipUri").textView());
   }
