@@ -82,7 +82,7 @@ std::int64_t get_number_from_sections(std::initializer_list<Element> sections, s
   return fallback;
 }
 
-const DiallingSettings& get_dialing_prefixes(const Association& assoc) {
+DiallingSettings get_dialing_prefixes(const Association& assoc) {
   auto& kept = assoc.memo<KeptSettings>();
   const auto association_revision = assoc.revision();
   if (kept.settings && association_revision == kept.association_revision) return *kept.settings;

@@ -32,8 +32,9 @@ struct DiallingSettings {
   }
 };
 
-/// They stay the association's until one of their sections changes: a caller holds them for its own step only.
-const DiallingSettings& get_dialing_prefixes(const Association& assoc);
+/// Worked out again only when one of the sections that they come from has changed. A copy, since a caller may change
+/// those sections while it holds them.
+DiallingSettings get_dialing_prefixes(const Association& assoc);
 
 /// The domain's `disableNormalization` switch.
 bool normalizationDisabled(const Association& assoc);

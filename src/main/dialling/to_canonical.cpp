@@ -164,7 +164,7 @@ class DialledUri {
   }
 
   const Association& assoc_;
-  const DiallingSettings& settings_;
+  DiallingSettings settings_;
   UriParts uri_;
   std::string identity_;
   std::string number_;
