@@ -194,13 +194,17 @@ int answerCallTwo(Association& assoc, Transaction& transaction, const Element& e
   return wait(assoc, transaction, element);
 }
 
-// A search by call sees every answer as it is, also one that changed after an earlier search of the same task.
+// A search by call sees every answer as it is, also one that changed after an earlier search of the same task, and
+// finds what a plain filter of all live transactions finds.
 TEST_F(Lifetime, ASearchByCallSeesTheAnswersAsTheyAreNow) {
   const auto search = [this](std::string_view call_id, std::string_view method) {
     std::string found;
+    std::string filtered;
     host.enqueue([&, this] {
       for (const auto* transaction : host.listTransactionsOfCall(call_id, method)) found += transaction->ID;
+      for (const auto* transaction : host.Host::listTransactionsOfCall(call_id, method)) filtered += transaction->ID;
     });
+    EXPECT_EQ(found, filtered) << call_id << ' ' << method;
     return found;
   };
   run("a", answerCallTwo);

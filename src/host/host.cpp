@@ -1,0 +1,17 @@
+#include "pal/host/host.hpp"
+
+#include <algorithm>
+
+namespace pal {
+
+std::vector<Transaction*> Host::listTransactionsOfCall(std::string_view call_id, std::string_view method) {
+  auto found = listTransactions();
+  std::erase_if(found, [&](const Transaction* transaction) {
+    if (transaction->method == method) return false;
+    const auto named = transaction->answer.getChild("callID");
+    return !transaction->answer || (named && named.textView() != call_id);
+  });
+  return found;
+}
+
+}  // namespace pal
