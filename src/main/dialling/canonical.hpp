@@ -20,6 +20,14 @@ Text number_from_canonical(const Association& assoc, TextView uri);
 /// How a public number is dialled from the own country.
 Text national_from_canonical(const Association& assoc, TextView uri);
 
+/// The three forms above, from one reading of the URI.
+struct PartyForms {
+  std::string uri;
+  Text number;
+  Text national;
+};
+PartyForms party_forms(const Association& assoc, std::string_view uri);
+
 /// An E.164 number with its "+", whether or not it came with one.
 inline std::string withPlus(std::string_view number) { return concat(number.starts_with('+') ? "" : "+", number); }
 

@@ -50,11 +50,10 @@ std::string_view withoutPrefix(std::string_view text, char prefix) {
 }
 
 // The user part, when it is digits behind an optional "+" and an optional "-".
-Text numericUserPart(TextView uri) {
-  auto user = split_uri(uri.value_or("")).user;
-  const auto unsigned_user = withoutPrefix(user, DiallingSettings::canonicalPrefix);
+Text numericUserPart(const UriParts& parts) {
+  const auto unsigned_user = withoutPrefix(parts.user, DiallingSettings::canonicalPrefix);
   if (!isDigits(withoutPrefix(unsigned_user, DiallingSettings::internalPrefix))) return std::nullopt;
-  return user;
+  return parts.user;
 }
 
 std::string northAmericanForm(const Association& assoc, std::string_view number, std::string_view own_area_code) {
@@ -69,27 +68,24 @@ std::string northAmericanForm(const Association& assoc, std::string_view number,
 
 }  // namespace
 
-std::string from_canonical(const Association& assoc, TextView uri) {
-  auto parts = split_uri(uri.value_or(""));
-  if (!parts.user.starts_with(DiallingSettings::internalPrefix) || normalizationDisabled(assoc)) {
-    return std::string(uri.value_or(""));
-  }
-  parts.user.erase(0, 1);
-  return parts.joined();
+namespace {
+
+std::string uriForm(const UriParts& parts, std::string_view uri, bool disabled) {
+  if (!parts.user.starts_with(DiallingSettings::internalPrefix) || disabled) return std::string(uri);
+  auto internal = parts;
+  internal.user.erase(0, 1);
+  return internal.joined();
 }
 
-Text number_from_canonical(const Association& assoc, TextView uri) {
-  auto number = numericUserPart(uri);
-  if (number && number->starts_with(DiallingSettings::internalPrefix) && !normalizationDisabled(assoc)) {
-    number->erase(0, 1);
-  }
+Text numberForm(const UriParts& parts, bool disabled) {
+  auto number = numericUserPart(parts);
+  if (number && number->starts_with(DiallingSettings::internalPrefix) && !disabled) number->erase(0, 1);
   return number;
 }
 
-Text national_from_canonical(const Association& assoc, TextView uri) {
-  const auto number = numericUserPart(uri).value_or("");
-  if (number.size() < kShortestNationalNumber || !number.starts_with(DiallingSettings::canonicalPrefix) ||
-      normalizationDisabled(assoc)) {
+Text nationalForm(const Association& assoc, const UriParts& parts, bool disabled) {
+  const auto number = numericUserPart(parts).value_or("");
+  if (number.size() < kShortestNationalNumber || !number.starts_with(DiallingSettings::canonicalPrefix) || disabled) {
     return std::nullopt;
   }
 
@@ -102,6 +98,31 @@ Text national_from_canonical(const Association& assoc, TextView uri) {
     return northAmericanForm(assoc, national, settings.areaCode);
   }
   return concat(settings.nationalPrefix, national);
+}
+
+}  // namespace
+
+std::string from_canonical(const Association& assoc, TextView uri) {
+  const auto text = uri.value_or("");
+  const auto parts = split_uri(text);
+  return uriForm(parts, text, parts.user.starts_with(DiallingSettings::internalPrefix) && normalizationDisabled(assoc));
+}
+
+Text number_from_canonical(const Association& assoc, TextView uri) {
+  const auto parts = split_uri(uri.value_or(""));
+  return numberForm(parts, parts.user.starts_with(DiallingSettings::internalPrefix) && normalizationDisabled(assoc));
+}
+
+Text national_from_canonical(const Association& assoc, TextView uri) {
+  return nationalForm(assoc, split_uri(uri.value_or("")), normalizationDisabled(assoc));
+}
+
+PartyForms party_forms(const Association& assoc, std::string_view uri) {
+  const auto parts = split_uri(uri);
+  const bool disabled = normalizationDisabled(assoc);
+  return {.uri = uriForm(parts, uri, disabled),
+          .number = numberForm(parts, disabled),
+          .national = nationalForm(assoc, parts, disabled)};
 }
 
 TextView country_by_american_area_code(std::string_view number) {

@@ -1,5 +1,8 @@
 #include "main/dialling/sip_numbers.hpp"
 
+#include <algorithm>
+#include <vector>
+
 #include "main/dialling/settings.hpp"
 #include "main/dialling/uri.hpp"
 
@@ -29,16 +32,43 @@ std::string dialledNumber(const DiallingSettings& settings, const UriParts& uri)
   return settings.accessCode + number;
 }
 
+std::string canonicalOf(const Association& assoc, std::string_view uri) {
+  if (normalizationDisabled(assoc)) return std::string(uri);
+  const auto& settings = get_dialing_prefixes(assoc);
+  auto parts = split_uri(uri);
+  parts.user = indicatedNumber(assoc, settings, parts);
+  if (parts.host.empty()) parts.host = settings.domainName;
+  return parts.joined();
+}
+
+struct Canonical {
+  std::string uri;
+  std::string canonical;
+};
+
+// A call's report writes the same few parties several times over: the forms worked out since the association last
+// changed, the most recent last.
+struct KeptCanonicals {
+  static constexpr std::size_t kCapacity = 4;
+
+  std::uint64_t association_revision = 0;
+  std::vector<Canonical> forms;
+};
+
 }  // namespace
 
 std::string to_canonical(const Association& assoc, TextView uri) {
   if (!uri || uri->empty()) return {};
-  if (normalizationDisabled(assoc)) return std::string(*uri);
-  const auto& settings = get_dialing_prefixes(assoc);
-  auto parts = split_uri(*uri);
-  parts.user = indicatedNumber(assoc, settings, parts);
-  if (parts.host.empty()) parts.host = settings.domainName;
-  return parts.joined();
+  auto& kept = assoc.memo<KeptCanonicals>();
+  if (const auto revision = assoc.revision(); std::exchange(kept.association_revision, revision) != revision) {
+    kept.forms.clear();
+  }
+  const auto known = std::ranges::find(kept.forms, *uri, &Canonical::uri);
+  if (known != kept.forms.end()) return known->canonical;
+  auto canonical = canonicalOf(assoc, *uri);
+  if (kept.forms.size() == KeptCanonicals::kCapacity) kept.forms.erase(kept.forms.begin());
+  kept.forms.push_back({.uri = std::string(*uri), .canonical = canonical});
+  return canonical;
 }
 
 std::string from_canonical(const Association& assoc, TextView uri) {

@@ -101,7 +101,7 @@ int MonitorCallEvent(Association& assoc, Transaction& transaction, const Element
   const CallNews news(event);
   if (isOtherAccount(assoc, transaction, event) || !news.isComplete()) return 0;
 
-  const auto information = newInformation();
+  auto information = newInformation();
   addCallIdentity(information, news);
   writeEnds(assoc, information, news);
   const auto headline = describeState(assoc, information, news);
@@ -119,7 +119,7 @@ int MonitorCallEvent(Association& assoc, Transaction& transaction, const Element
 
   // A call that is on hold from its start is still reported as established first.
   if (name != headline.progress && isSettingUp(previous)) progress(assoc, transaction, headline.progress, information);
-  return progress(assoc, transaction, name, information);
+  return progress(assoc, transaction, name, std::move(information));
 }
 
 }  // namespace pal::pjsip

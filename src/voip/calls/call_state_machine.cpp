@@ -158,12 +158,12 @@ void describeNewStreams(Association& assoc, Transaction& transaction, const Elem
 }
 
 void reportAnswered(Association& assoc, Transaction& transaction, const CallNews& news, Step step, CallState previous) {
-  const auto information = informationOf(assoc, transaction.answer, news, step);
+  auto information = informationOf(assoc, transaction.answer, news, step);
   const bool newly_confirmed = step.hold && (!transaction.reported || isSettingUp(previous));
   if (newly_confirmed && step.hold->change != HoldChange::Established) {
     progress(assoc, transaction, progressName(HoldChange::Established), information);
   }
-  progress(assoc, transaction, step.progress, information);
+  progress(assoc, transaction, step.progress, std::move(information));
   if (step.hold && step.hold->remote_as_well) {
     step.hold->side = Side::Remote;
     progress(assoc, transaction, step.progress, informationOf(assoc, transaction.answer, news, step));

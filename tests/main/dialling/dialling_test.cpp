@@ -158,36 +158,41 @@ std::string describe(const DiallingSettings& settings) {
                 settings.domainName);
 }
 
-// The settings are kept between conversions, so each way of writing to their sections must be seen.
+// The settings and the canonical forms are kept between conversions, so each way of writing to their sections must be
+// seen.
 TEST_F(Dialling, EveryWriteToTheSectionsChangesTheSettings) {
   struct Write {
     void (*write)(const Association& assoc);
     const char* expected;
+    const char* canonical;  // Of 1234567, which is kept between conversions too.
   };
-  for (const auto& [write, expected] : std::initializer_list<Write>{
+  for (const auto& [write, expected, canonical] : std::initializer_list<Write>{
            {[](const Association& assoc) { assoc.getChild("domain").replaceText("countryCode", "43"); },
-            "43 30  00 0 5 D"},
-           {[](const Association& assoc) { assoc.getChild("domain", "areaCode").setText("40"); }, "49 40  00 0 5 D"},
+            "43 30  00 0 5 D", "sip:+43301234567@D"},
+           {[](const Association& assoc) { assoc.getChild("domain", "areaCode").setText("40"); }, "49 40  00 0 5 D",
+            "sip:+49401234567@D"},
            {[](const Association& assoc) { assoc.appendElement("user").appendText("areaCode", "89"); },
-            "49 89  00 0 5 D"},
+            "49 89  00 0 5 D", "sip:+49891234567@D"},
            {[](const Association& assoc) { assoc.replaceChild(elementOf(R"({"countryCode":1})", "domain")); },
-            "1   011 1 5 "},
+            "1   011 1 5 ", "sip:+1234567@"},
            {[](const Association& assoc) { assoc.appendElement("prefixes").appendText("accessCode", "0"); },
-            "49 30 0 00 0 5 D"},
+            "49 30 0 00 0 5 D", "sip:1234567@D"},
            {[](const Association& assoc) { assoc.getChild("provisioning").appendText("domainName", "P"); },
-            "49 30  00 0 5 P"},
+            "49 30  00 0 5 P", "sip:+49301234567@P"},
            {[](const Association& assoc) {
               assoc.getChild("domain").removeChild("domainName");
               assoc.replaceChild(elementOf(R"({"domain":"I"})", "identification"));
             },
-            "49 30  00 0 5 I"},
-           {[](const Association& assoc) { assoc.removeChild("domain"); }, "   00 0 5 "},
+            "49 30  00 0 5 I", "sip:+49301234567@I"},
+           {[](const Association& assoc) { assoc.removeChild("domain"); }, "   00 0 5 ", "sip:+1234567@"},
        }) {
     restart();
     const auto& assoc = withDomain(kGerman);
     EXPECT_EQ(describe(get_dialing_prefixes(assoc)), "49 30  00 0 5 D");
+    EXPECT_EQ(pjsip::to_canonical(assoc, "1234567"), "sip:+49301234567@D");
     write(assoc);
     EXPECT_EQ(describe(get_dialing_prefixes(assoc)), expected);
+    EXPECT_EQ(pjsip::to_canonical(assoc, "1234567"), canonical) << expected;
   }
 }
 
