@@ -26,7 +26,7 @@ void indicateClearedCall(Association& assoc, Transaction& monitor, const Element
     MakeCallEvent(
         assoc, *follower,
         newElement("event", {newElement("method", follower->method), newElement("event", "ConnectionClearedEvent"),
-                             optionalElement("monitorCrossRefID", call ? call->last_event_monid : Text()),
+                             optionalElement("monitorCrossRefID", call != nullptr ? call->last_event_monid : Text()),
                              newConnection("droppedConnection", call_id, entry.getChildText("deviceID")),
                              newElement("cause", "snapshot")}));
   }

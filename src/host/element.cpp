@@ -128,7 +128,8 @@ struct Element::Node {
 
   Extras& ensureExtras() {
     if (auto* const more = extras()) return *more;
-    auto* const more = new Extras{.shared_name = sharedName()};
+    auto* const more = new Extras();
+    more->shared_name = sharedName();
     out = more;
     out_kind = Out::Extras;
     return *more;

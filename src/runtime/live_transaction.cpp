@@ -190,7 +190,8 @@ void TransactionTable::fileAnswer(LiveTransaction& transaction, bool add) {
 void TransactionTable::refileAnswer(LiveTransaction& transaction) {
   using enum LiveTransaction::AnswerFiling;
   const auto call_id = transaction.answer.getChild("callID");
-  const auto filing = !transaction.answer ? None : call_id ? Named : Unnamed;
+  auto filing = None;
+  if (transaction.answer) filing = call_id ? Named : Unnamed;
   const auto named = call_id.textView();
   if (filing == transaction.answer_filing_ && (filing != Named || named == transaction.answer_call_id_)) return;
   fileAnswer(transaction, false);
