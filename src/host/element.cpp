@@ -193,7 +193,10 @@ struct Element::Node {
   void insertAfter(Node* previous, Node* child) {
     retain(child);
     child->parent = this;
-    if (watched) child->watch();
+    if (watched) {
+      child->watch();
+      countChange();
+    }
     if (last == nullptr) {
       child->next = last = child;
       return;
@@ -222,6 +225,7 @@ struct Element::Node {
       if (last == child) last = before;
     }
     child->parent = child->next = nullptr;
+    changed();
     return adopt(child);
   }
 
@@ -234,9 +238,12 @@ struct Element::Node {
   }
 
   // Counts the change on this node and each above it whose revision has been asked for. A change in a tree of which
-  // nobody watches a part costs nothing more.
+  // nobody watches a part costs nothing more. Insertions and removals count themselves.
   void changed() {
-    if (!watched) return;
+    if (watched) countChange();
+  }
+
+  void countChange() {
     for (Node* node = this; node != nullptr; node = node->parent) {
       if (auto* const more = node->extras()) ++more->revision;
     }
@@ -398,7 +405,6 @@ Element Element::appendChild(Element child) const {
   child = insertable(std::move(child));
   if (!child) return child;
   node_->insertAfter(node_->last, child.node_);
-  node_->changed();
   return child;
 }
 
@@ -408,15 +414,11 @@ Element Element::replaceChild(Element child) const {
   const auto place = node_->findNamed(child.getName());
   node_->take(place);
   node_->insertAfter(place.previous, child.node_);
-  node_->changed();
   return child;
 }
 
 Element Element::appendElement(std::string_view name, std::string_view text, JsonKind kind) const {
-  if (!writable()) return {};
-  Element appended(node_->appendNew(name, text, kind));
-  node_->changed();
-  return appended;
+  return writable() ? Element(node_->appendNew(name, text, kind)) : Element();
 }
 
 Element Element::appendText(std::string_view name, TextView text) const {
@@ -430,7 +432,6 @@ Element Element::replaceText(std::string_view name, TextView text) const {
   auto* const child = Node::createAfter(place.previous, name, *text, JsonKind::Plain);
   node_->take(place);
   node_->insertAfter(place.previous, child);
-  node_->changed();
   return Element::adopt(child);
 }
 
@@ -449,17 +450,12 @@ void Element::appendChildrenOf(const Element& source) const {
 }
 
 Element Element::removeChild(std::string_view name) const {
-  if (node_ == nullptr) return {};
-  auto removed = node_->take(node_->findNamed(name));
-  if (removed) node_->changed();
-  return removed;
+  return node_ != nullptr ? node_->take(node_->findNamed(name)) : Element();
 }
 
 Element Element::removeChild(const Element& child) const {
   if (node_ == nullptr) return {};
-  auto removed = node_->take(node_->find([&child](const Node& candidate) { return &candidate == child.node_; }));
-  if (removed) node_->changed();
-  return removed;
+  return node_->take(node_->find([&child](const Node& candidate) { return &candidate == child.node_; }));
 }
 
 Element Element::cloneElement() const { return cloneElement(getName()); }
