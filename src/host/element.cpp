@@ -193,9 +193,8 @@ struct Element::Node {
   void insertAfter(Node* previous, Node* child) {
     retain(child);
     child->parent = this;
-    if (watched) {
-      child->watch();
-      countChange();
+    if (watched) [[unlikely]] {
+      insertedWatched(*child);
     }
     if (last == nullptr) {
       child->next = last = child;
@@ -204,6 +203,12 @@ struct Element::Node {
     Node* const before = previous != nullptr ? previous : last;
     child->next = std::exchange(before->next, child);
     if (previous == last) last = child;
+  }
+
+  // A child that comes into a watched tree is watched, and its coming counts as a change.
+  void insertedWatched(Node& child) {
+    child.watch();
+    countChange();
   }
 
   // Appends a new child, which the tree alone holds.
