@@ -7,6 +7,7 @@
 #include "csta/fields.hpp"
 #include "csta/giving_up.hpp"
 #include "csta/parked_requests.hpp"
+#include "csta/session.hpp"
 #include "csta/transport.hpp"
 #include "main/core/stacks.hpp"
 
@@ -65,8 +66,12 @@ int adoptCall(Association& assoc, Transaction& transaction, const Element& param
   if (!transaction.answer) return result(assoc, transaction, "No such call identifier");
 
   transaction.stack = kCstaStack;
-  // The call has ended, and no event of it is to come.
+  // The call has ended, or no session is to come that could bring an event of it.
   if (transaction.answer.hasChild("formerCallID")) return result(assoc, transaction, 0);
+  if (!sessionOpen(assoc) && !sessionWillReopen(assoc)) {
+    result(assoc, transaction, 0);
+    return progress(assoc, transaction, kConnectionError, withStack(newInformation()));
+  }
   listen(assoc, transaction, newRequest("AdoptCall", {newConnection("callToBeAdopted", call_id, std::nullopt)}));
   return result(assoc, transaction, 0);
 }

@@ -38,7 +38,7 @@ Element newClearRequest(std::string_view call_id, std::string_view device_id) {
 int clearCall(Association& assoc, Transaction& transaction, const Element& parameters) {
   const auto call_id = filledText(parameters, "callID");
   if (!call_id) return result(assoc, transaction, kMandatoryParameterMissing);
-  if (!active(assoc)) return attach(assoc, transaction, clearCall, parameters);
+  if (!sessionOpen(assoc)) return attach(assoc, transaction, clearCall, parameters);
 
   const auto device = getDeviceId(assoc, call_id);
   const auto request = newClearRequest(*call_id, device);

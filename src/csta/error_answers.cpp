@@ -7,6 +7,7 @@
 #include "csta/elements.hpp"
 #include "csta/fields.hpp"
 #include "csta/giving_up.hpp"
+#include "csta/supervision.hpp"
 #include "csta/transport.hpp"
 
 namespace pal::sipcsta {
@@ -39,7 +40,11 @@ int CSTAErrorCode(Association& assoc, Transaction& transaction, const Element& r
   if (clearsCall(transaction.method) && saysConnectionGone(error)) indicateConnectionCleared(assoc, transaction, {});
   if (transaction.reported || isCancelledMonitor(transaction)) return 0;
 
-  // The timer keeps its handler: a refused monitor starts again, and a call is answered although the hold has failed.
+  // The refusal names the monitor's device, not the session: the monitor asks again in it. A call is answered although
+  // the hold has failed.
+  if (isRunningDeviceMonitor(transaction) && stateOf(transaction) == State::MonitorStartRequested) {
+    transaction.on_timer = reattachWithMonitor;
+  }
   transaction.restartTimer(kLingerAfterError, TimerKind::Linger);
   stoplisten(assoc, transaction);
   const bool about_monitor = containsIgnoreCase(transaction.method, "monitor");

@@ -5,6 +5,7 @@
 #include "csta/fields.hpp"
 #include "csta/monitor.hpp"
 #include "csta/parked_requests.hpp"
+#include "csta/session.hpp"
 #include "csta/transport.hpp"
 
 namespace pal::sipcsta {
@@ -22,7 +23,9 @@ int giveUp(Association& assoc, Transaction& transaction, const ResultCode& code,
   unpark(transaction);
   if (isListening(transaction)) stoplisten(assoc, transaction);
   stopMonitorId(assoc, transaction, monitorIdOf(transaction));
-  return reportOnce(assoc, transaction, code, answer);
+  const int given = reportOnce(assoc, transaction, code, answer);
+  useEnded(assoc, transaction);
+  return given;
 }
 
 int abandon(Association& assoc, Transaction& transaction, const Element&) {

@@ -35,8 +35,10 @@ int cancelMonitor(Association& assoc, Transaction& monitor, const Element&) {
   stoplisten(assoc, monitor);
   monitor.restartTimer(kLingerAfterCancel, TimerKind::Linger);
   dropParkedRequest(assoc, monitor);
+  // Its own start, answered or not, no longer keeps the session.
+  const int code = monitor.reported ? 0 : result(assoc, monitor, "Canceled");
   leaveSession(assoc, monitor);
-  return monitor.reported ? 0 : result(assoc, monitor, "Canceled");
+  return code;
 }
 
 int openSessionFor(Association& assoc, Transaction& monitor, const Element& parameters) {
@@ -98,7 +100,7 @@ int monitorCalls(Association& assoc, Transaction& transaction, const Element& pa
   stateOf(transaction) = State::MonitorStartRequested;
   storeMonitor(assoc, transaction);
   const auto timeout = armStartTimeout(assoc, transaction);
-  if (!active(assoc)) return openSessionFor(assoc, transaction, parameters);
+  if (!sessionOpen(assoc)) return openSessionFor(assoc, transaction, parameters);
 
   const auto request = newMonitorStartRequest(device);
   if (const int code = submit(assoc, transaction, request); code < 0) {
@@ -146,7 +148,7 @@ int stopMonitor(Association& assoc, Transaction& transaction, const Element& par
 
 int MonitorStopResponse(Association& assoc, Transaction& transaction, const Element&) {
   if (transaction.method == "stopMonitor") answerWithStack(assoc, transaction, 0);
-  releaseIfUnused(assoc, transaction, "MonitorStopResponse");
+  leaveSession(assoc, transaction);
   return 0;
 }
 

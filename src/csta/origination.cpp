@@ -129,7 +129,7 @@ int makeCall(Association& assoc, Transaction& transaction, const Element& parame
   const auto destination = filledText(parameters, "destinationUri");
   if (!originating || !destination) return result(assoc, transaction, kMandatoryParameterMissing);
   if (!beginRun(assoc, transaction, parameters)) return 0;
-  if (!active(assoc)) return attach(assoc, transaction, makeCall, parameters);
+  if (!sessionOpen(assoc)) return attach(assoc, transaction, makeCall, parameters);
 
   const auto device = normalizeDeviceURI(assoc, *originating);
   const auto number = prepareDialling(assoc, transaction, parameters, device, *destination);

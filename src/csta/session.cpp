@@ -1,6 +1,7 @@
 #include "csta/session.hpp"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "csta/monitor_records.hpp"
 #include "csta/parked_requests.hpp"
 #include "csta/section.hpp"
+#include "csta/session_machine.hpp"
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
 #include "main/core/defaults.hpp"
@@ -21,38 +23,158 @@ namespace pal::sipcsta {
 namespace {
 
 constexpr int kNoServerAddress = -1;
+constexpr auto kLongestWait = 40'000ms;
 
+// On the association.
+struct Session {
+  SessionState state;
+  int openings = 0;        // The number of the present opening, or of the last.
+  int closed_opening = 0;  // The last opening that was closed.
+  std::string opener;
+  std::string releaser;
+  std::vector<std::string> waiting;  // For the next opening, oldest first.
+  std::vector<std::string> detaches;
+};
+
+// On a transaction.
+struct SessionUse {
+  int opening = 0;  // The last opening that it sent or listened in.
+  int told = 0;     // The last opening whose close it has heard of.
+};
+
+// On a transaction that waits for the session.
 struct Opening {
   Handler post_attach_action = nullptr;
   Element post_attach_parameters;
-  bool done = false;  // A doubled answer must not place a second call.
+  bool done = false;     // A doubled answer must not place a second call.
+  bool restart = false;  // A monitor that starts again, rather than an operation that began with the opening.
 };
 
 struct Detaching {};
 
-// On the association: the transactions for which a close of the session is telling the others.
-class Closing {
- public:
-  class Running {
-   public:
-    Running(Closing& closing, const Transaction& transaction) : closing_(closing) {
-      closing_.running_for_.push_back(&transaction);
+Session& sessionOf(Association& assoc) {
+  auto& session = assoc.fields<Session>();
+  // The host may hold a session open that the stack has not opened.
+  if (session.state.phase == Phase::Closed && session.detaches.empty() && active(assoc)) {
+    session.state.phase = Phase::Open;
+    ++session.openings;
+  }
+  return session;
+}
+
+bool isWaiting(const Session& session, const Transaction& transaction) {
+  return std::ranges::count(session.waiting, transaction.ID) > 0;
+}
+
+void stopWaiting(Session& session, const Transaction& transaction) { std::erase(session.waiting, transaction.ID); }
+
+// A device monitor that the server has refused for good has an empty record, and tries again only much later.
+bool holdsMonitor(const Association& assoc, Transaction& transaction) {
+  if (isRunningDeviceMonitor(transaction)) {
+    return assoc.getChild("csta", "monitors").getChild(transaction.ID).hasChild("deviceID");
+  }
+  if (transaction.stack != kCstaStack || !placesCall(transaction)) return false;
+  if (monitorIdOf(transaction)) return true;
+  const auto state = stateOf(transaction);
+  return !transaction.hasResult() && (state == State::None || state == State::MonitorStartRequested);
+}
+
+// A listener alone does not keep the session: without a monitor, no event of its call comes.
+bool usesSession(const Association& assoc, const Session& session, Transaction& transaction) {
+  if (isDetaching(transaction)) return false;
+  return awaitsAnswer(transaction) || isWaiting(session, transaction) || holdsMonitor(assoc, transaction);
+}
+
+bool inUse(Association& assoc, const Session& session, const Transaction* except = nullptr) {
+  return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
+    return other != except && usesSession(assoc, session, *other);
+  });
+}
+
+void answerDetaches(Association& assoc, Session& session) {
+  for (const auto& id : std::exchange(session.detaches, {})) {
+    auto* detach = assoc.findTransaction(id);
+    if (detach != nullptr && !detach->hasResult()) result(assoc, *detach, 0);
+  }
+}
+
+// Each transaction that is concerned learns of the close once, as from the transport's own report. A parked request
+// is not yet in any session: it waits for the one that its monitor opens, and so does whoever waits for an opening.
+void tellUsers(Association& assoc, Session& session) {
+  const int closed = session.closed_opening;
+  for (auto* other : assoc.listTransactions()) {
+    auto& use = other->fields<SessionUse>();
+    if (use.told >= closed || isParked(*other) || isWaiting(session, *other)) continue;
+    if (!awaitsAnswer(*other) && !isListening(*other)) continue;
+    use.told = closed;
+    handleLoss(assoc, *other, {.closed_by_layer = true});
+  }
+}
+
+void endWait(Transaction& transaction);
+
+void resumeWaiting(Association& assoc, Session& session) {
+  while (!session.waiting.empty() && sessionOpen(assoc)) {
+    auto* waiting = assoc.findTransaction(session.waiting.front());
+    session.waiting.erase(session.waiting.begin());
+    if (waiting == nullptr || waiting->cancelled()) continue;
+    endWait(*waiting);
+    const auto& opening = waiting->fields<Opening>();
+    const auto action = opening.post_attach_action;
+    const auto parameters = opening.post_attach_parameters;
+    if (isDeviceMonitor(*waiting)) {
+      runSlot(action, assoc, *waiting, parameters);
+    } else {
+      resume(assoc, *waiting, action, parameters);
     }
-    ~Running() { closing_.running_for_.pop_back(); }
-    Running(const Running&) = delete;
-    Running& operator=(const Running&) = delete;
+  }
+}
 
-    bool isRunningFor(const Transaction& transaction) const {
-      return std::ranges::find(closing_.running_for_, &transaction) != closing_.running_for_.end();
+int openFor(Association& assoc, Transaction& transaction);
+
+void openForWaiting(Association& assoc, Session& session) {
+  while (!session.waiting.empty() && session.state.phase == Phase::Closed) {
+    auto* waiting = assoc.findTransaction(session.waiting.front());
+    session.waiting.erase(session.waiting.begin());
+    if (waiting == nullptr || waiting->cancelled()) continue;
+    endWait(*waiting);
+    openFor(assoc, *waiting);
+  }
+}
+
+void carryOut(Association& assoc, Transaction& transaction, const SessionActions& actions) {
+  auto& session = assoc.fields<Session>();
+  auto close_now = actions.close;
+  if (actions.release) {
+    session.releaser = transaction.ID;
+    assoc.info("sipcsta: the session is released by ", transaction.ID);
+    // A session that the transport has lost has no BYE to answer.
+    if (!active(assoc) || release(assoc, transaction) < 0) {
+      session.state = {.detach_waits = session.state.detach_waits};
+      close_now = true;
     }
+  }
+  if (close_now) {
+    session.closed_opening = session.openings;
+    session.releaser.clear();
+    session.opener.clear();
+    close(assoc, transaction);
+  }
+  if (actions.answer_detach || (close_now && session.state.detach_waits)) {
+    session.state.detach_waits = false;
+    answerDetaches(assoc, session);
+  }
+  if (actions.tell_users) tellUsers(assoc, session);
+  if (actions.resume_waiters) resumeWaiting(assoc, session);
+  if (actions.open_for_waiter) openForWaiting(assoc, session);
+}
 
-   private:
-    Closing& closing_;
-  };
-
- private:
-  std::vector<const Transaction*> running_for_;
-};
+void run(Association& assoc, Transaction& transaction, SessionInput input) {
+  auto& session = sessionOf(assoc);
+  const auto step = nextStep(session.state, input, inUse(assoc, session));
+  session.state = step.next;
+  carryOut(assoc, transaction, step.actions);
+}
 
 bool hasServerAddress(const Association& assoc) {
   const auto server = assoc.getChild("server");
@@ -89,11 +211,40 @@ void storeSipSection(const Association& assoc) {
   assoc.storeSection(sip);
 }
 
-int submitWhileOpening(Association& assoc, Transaction& transaction, std::string_view service, Carrier carrier) {
-  const int code = submit(assoc, transaction, newRequest(service), carrier);
-  if (code >= 0) return code;
+int failOpening(Association& assoc, Transaction& transaction, int code) {
   if (!isDeviceMonitor(transaction)) return giveUp(assoc, transaction, kConnectionError);
   return handleLoss(assoc, transaction, lossFromCode(assoc, code));
+}
+
+// A refused submit of the opening: nothing went out, so there is nothing to close.
+int sendOpening(Association& assoc, Transaction& transaction) {
+  auto& session = assoc.fields<Session>();
+  session.state = nextStep(session.state, SessionInput::OpeningSent, false).next;
+  ++session.openings;
+  session.opener = transaction.ID;
+  const int code = submit(assoc, transaction, newRequest("RequestSystemStatus"), Carrier::Invite);
+  if (code >= 0) return code;
+  session.state = {.detach_waits = session.state.detach_waits};
+  session.closed_opening = session.openings;
+  session.opener.clear();
+  return code;
+}
+
+// A monitor's start time-out runs while it waits. An operation waits as long as a parked request.
+void waitForOpening(Association& assoc, Transaction& transaction) {
+  auto& session = assoc.fields<Session>();
+  if (!isWaiting(session, transaction)) session.waiting.push_back(transaction.ID);
+  assoc.debug("sipcsta: ", transaction.ID, " waits for the session");
+  if (!isDeviceMonitor(transaction) && transaction.on_timer == nullptr) {
+    transaction.on_timer = abandon;
+    transaction.restartTimer(kLongestWait, TimerKind::Guard);
+  }
+}
+
+void endWait(Transaction& transaction) {
+  if (transaction.on_timer != abandon) return;
+  transaction.on_timer = nullptr;
+  transaction.stopTimer();
 }
 
 // A device monitor starts again when its start time-out expires.
@@ -116,20 +267,8 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   return code;
 }
 
-bool usedByOthers(const Association& assoc, const Transaction& transaction) {
-  return monitorRemains(assoc, transaction) || std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
-           return other != &transaction && (awaitsAnswer(*other) || isListening(*other));
-         });
-}
-
 bool detachRuns(const Association& assoc) {
   return std::ranges::any_of(assoc.listTransactions(), [](const Transaction* other) { return isDetaching(*other); });
-}
-
-// A monitor that was cancelled while its session opened has left the session when this answer came.
-int leaveOpenedSession(Association& assoc, Transaction& monitor, bool opening) {
-  if (opening) leaveSession(assoc, monitor);
-  return 0;
 }
 
 int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
@@ -137,10 +276,57 @@ int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element&
   const auto status = response.getChild("systemStatus");
   if (!status) return refuseEmptyAnswer(assoc, transaction);
   storeInSection(assoc, status);
-  return submitWhileOpening(assoc, transaction, "GetCSTAFeatures", Carrier::Session);
+  const int code = submit(assoc, transaction, newRequest("GetCSTAFeatures"));
+  if (code >= 0) return code;
+  return failOpening(assoc, transaction, code);
+}
+
+int openFor(Association& assoc, Transaction& transaction) {
+  const auto& opening = transaction.fields<Opening>();
+  if (opening.restart) {
+    transaction.on_response = opening.post_attach_action;
+    const int code = sendOpening(assoc, transaction);
+    return code < 0 ? handleLoss(assoc, transaction, lossFromCode(assoc, code)) : code;
+  }
+  transaction.on_response = featuresKnown(assoc) ? cstaAttachDone : getCSTAFeatures;
+  const int code = sendOpening(assoc, transaction);
+  return code < 0 ? failOpening(assoc, transaction, code) : code;
+}
+
+// The opening's answer: the session is open for everybody who waits for it, once the opener has gone on.
+int takeOpeningAnswer(Association& assoc, Transaction& transaction, const Element& response, Handler then) {
+  auto& session = sessionOf(assoc);
+  if (session.state.phase != Phase::Opening || session.opener != transaction.ID) {
+    return isCancelledMonitor(transaction) ? 0 : runSlot(then, assoc, transaction, response);
+  }
+  const auto step = nextStep(session.state, SessionInput::OpeningAnswered, inUse(assoc, session));
+  session.state = step.next;
+  session.opener.clear();
+  auto actions = step.actions;
+  const bool leaves = isCancelledMonitor(transaction);
+  const int code = leaves ? 0 : runSlot(then, assoc, transaction, response);
+  if (actions.release) {
+    carryOut(assoc, transaction, {.release = true});
+    actions.release = false;
+  }
+  carryOut(assoc, transaction, actions);
+  if (leaves) leaveSession(assoc, transaction);
+  return code;
 }
 
 }  // namespace
+
+bool sessionOpen(Association& assoc) { return sessionOf(assoc).state.phase == Phase::Open && active(assoc); }
+
+bool acceptsRequest(Association& assoc, const Transaction& transaction) {
+  const auto& session = sessionOf(assoc);
+  return session.state.phase == Phase::Open ||
+         (session.state.phase == Phase::Opening && session.opener == transaction.ID);
+}
+
+void noteUse(Association& assoc, Transaction& transaction) {
+  transaction.fields<SessionUse>().opening = sessionOf(assoc).openings;
+}
 
 int attach(Association& assoc, Transaction& transaction, Handler operation, const Element& parameters) {
   if (const auto* rest = stacks(assoc).rest) rest->check_csta_provisioning(assoc, transaction);
@@ -152,19 +338,35 @@ int attach(Association& assoc, Transaction& transaction, Handler operation, cons
   storeSipSection(assoc);
 
   transaction.fields<Opening>() = {.post_attach_action = operation, .post_attach_parameters = parameters};
-  transaction.on_response = featuresKnown(assoc) ? cstaAttachDone : getCSTAFeatures;
-  return submitWhileOpening(assoc, transaction, "RequestSystemStatus", Carrier::Invite);
+  auto& session = sessionOf(assoc);
+  // The transport has lost the session without a word.
+  if (session.state.phase == Phase::Open && !active(assoc)) sessionFault(assoc, transaction);
+  if (session.state.phase != Phase::Closed) {
+    waitForOpening(assoc, transaction);
+    return 0;
+  }
+  return openFor(assoc, transaction);
+}
+
+int reopenFor(Association& assoc, Transaction& monitor, Handler restart) {
+  auto& session = sessionOf(assoc);
+  if (session.state.phase == Phase::Open && !active(assoc)) sessionFault(assoc, monitor);
+  if (session.state.phase == Phase::Open) return restart(assoc, monitor, {});
+  if (session.state.phase != Phase::Closed) {
+    monitor.fields<Opening>() = {.post_attach_action = restart, .restart = true};
+    waitForOpening(assoc, monitor);
+    return 0;
+  }
+  monitor.on_response = restart;
+  return sendOpening(assoc, monitor);
 }
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const bool opening = takeOpening(transaction);
-  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction, opening);
-  return runSlot(transaction.on_response, assoc, transaction, response);
+  return takeOpeningAnswer(assoc, transaction, response, transaction.on_response);
 }
 
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  const bool opening = takeOpening(transaction);
-  if (isCancelledMonitor(transaction)) return leaveOpenedSession(assoc, transaction, opening);
+  if (isCancelledMonitor(transaction)) return 0;
   const auto services = response.getChild("supportedServices");
   if (!services) return refuseEmptyAnswer(assoc, transaction);
   storeInSection(assoc, services);
@@ -175,7 +377,7 @@ int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const 
 int checkNetworkChange(Association& assoc, Transaction& transaction, const Element& parameters) {
   int code = 0;
   if (active(assoc)) {
-    code = assoc.engines().sipcsta->check_network(transaction, parameters);
+    code = check_network(assoc, transaction, parameters);
     assoc.info("sipcsta.check_network returned ", code);
   }
   cutBackOffsShort(assoc);
@@ -184,41 +386,95 @@ int checkNetworkChange(Association& assoc, Transaction& transaction, const Eleme
 
 // The request only refreshes the session, so that it outlasts the client's sleep.
 int prepareBackground(Association& assoc, Transaction& transaction, const Element&) {
-  if (active(assoc)) {
+  if (sessionOpen(assoc)) {
     transaction.on_response = ignore;
     submit(assoc, transaction, newRequest("RequestSystemStatus"));
   }
   return result(assoc, transaction, 0);
 }
 
+void sessionFault(Association& assoc, Transaction& transaction) {
+  auto& session = sessionOf(assoc);
+  transaction.fields<SessionUse>().told = session.openings;
+  run(assoc, transaction, SessionInput::Fault);
+}
+
 void leaveSession(Association& assoc, Transaction& transaction) {
-  if (opensSession(transaction) || !active(assoc) || detachRuns(assoc) || usedByOthers(assoc, transaction)) return;
-  assoc.info("sipcsta: the session is no longer needed after ", transaction.ID);
-  release(assoc, transaction);
+  auto& session = sessionOf(assoc);
+  stopWaiting(session, transaction);
+  if (detachRuns(assoc)) return;
+  run(assoc, transaction, SessionInput::ReleaseWanted);
+  // Whoever still follows a call of a session that has ended for good ends too.
+  if (session.state.phase == Phase::Closed && !sessionWillReopen(assoc)) tellUsers(assoc, session);
 }
 
-void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_view handler) {
-  if (monitorRemains(assoc, transaction)) return;
-  assoc.info(handler, ": no remaining monitor");
-  release(assoc, transaction);
+void releaseSession(Association& assoc, Transaction& transaction) {
+  auto& session = sessionOf(assoc);
+  if (session.state.phase != Phase::Open) return;
+  session.state.phase = Phase::Releasing;
+  session.state.release_wanted = false;
+  carryOut(assoc, transaction, {.release = true});
 }
 
-// Each of the others learns of it as from the transport's own report of a loss, once. A parked request is not yet in
-// any session: it waits for the one that its monitor opens. Whoever is told may close a session that it has opened
-// meanwhile, from within this loop; that close passes over every transaction whose own close is still running here,
-// since each of those is in the middle of a handler, and will give its own result.
-void closeSession(Association& assoc, Transaction& transaction) {
-  if (!close(assoc, transaction)) return;
-  const Closing::Running running(assoc.fields<Closing>(), transaction);
-  for (auto* other : assoc.listTransactions()) {
-    if (!running.isRunningFor(*other) && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
-      handleLoss(assoc, *other, {.closed_by_layer = true});
-    }
+bool sessionUsedByOthers(Association& assoc, const Transaction& transaction) {
+  const auto& session = sessionOf(assoc);
+  return inUse(assoc, session, &transaction);
+}
+
+bool endsOwnSession(Association& assoc, const Transaction& transaction) {
+  const auto& session = sessionOf(assoc);
+  const auto phase = session.state.phase;
+  if (phase == Phase::Opening && session.opener == transaction.ID) return true;
+  if (phase == Phase::Releasing && session.releaser == transaction.ID) return true;
+  return phase != Phase::Closed && !usedSessionClosed(assoc, transaction);
+}
+
+void useEnded(Association& assoc, Transaction& transaction) {
+  if (assoc.fields<Session>().state.release_wanted) run(assoc, transaction, SessionInput::UseEnded);
+}
+
+bool byeAnswered(Association& assoc, Transaction& transaction) {
+  auto& session = sessionOf(assoc);
+  if (session.state.phase != Phase::Releasing || session.releaser != transaction.ID) return false;
+  run(assoc, transaction, SessionInput::ByeAnswered);
+  return true;
+}
+
+bool usedSessionClosed(Association& assoc, const Transaction& transaction) {
+  const auto* use = transaction.find<SessionUse>();
+  return use != nullptr && use->opening <= sessionOf(assoc).closed_opening;
+}
+
+// The transport tells each receiver of one report in turn, and the first of them may have begun a new opening before
+// the others hear: a report that reaches a transaction which has heard of the last close, while the next session is
+// still opening, is that same report. The opening's own time-out looks after a loss of the new one.
+bool heardOfClose(Association& assoc, Transaction& transaction) {
+  const auto& session = sessionOf(assoc);
+  auto& use = transaction.fields<SessionUse>();
+  if (use.opening <= session.closed_opening) {
+    if (use.told >= use.opening) return true;
+    use.told = use.opening;
+    return false;
   }
+  return session.state.phase == Phase::Opening && use.told > 0 && use.told == session.closed_opening;
+}
+
+bool sessionWillReopen(Association& assoc) {
+  if (!assoc.fields<Session>().waiting.empty()) return true;
+  return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
+    return isRunningDeviceMonitor(*other) || holdsMonitor(assoc, *other);
+  });
+}
+
+bool opensSession(Association& assoc, const Transaction& transaction) {
+  const auto& session = sessionOf(assoc);
+  return session.state.phase == Phase::Opening && session.opener == transaction.ID;
 }
 
 int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.fields<Detaching>();
+  auto& session = sessionOf(assoc);
+  session.waiting.clear();
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
@@ -227,16 +483,18 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
       giveUp(assoc, *other, kConnectionError);
     }
   }
-  resetUse(assoc);
+  // Another operation that detaches on its way out gives its own result. Where no session was ever opened, there is
+  // none to end.
+  if (transaction.method == "detach" && (session.state.phase != Phase::Closed || session.openings > 0)) {
+    session.detaches.push_back(transaction.ID);
+  }
+  run(assoc, transaction, SessionInput::Detach);
   return 0;
 }
 
 int onDetachTimeout(Association& assoc, Transaction& transaction, const Element&) {
-  if (usedSinceReset(assoc) && usedByOthers(assoc, transaction)) {
-    assoc.info("detach_timeout: the session is in use again");
-  } else {
-    close(assoc, transaction);
-  }
+  std::erase(sessionOf(assoc).detaches, transaction.ID);
+  run(assoc, transaction, SessionInput::DetachTimeout);
   return 0;
 }
 

@@ -1,15 +1,27 @@
-// The one SIP session in which all CSTA documents travel: opening it on demand, looking after it, and ending it.
+// The one SIP session in which all CSTA documents travel: opening it on demand, looking after it, and ending it. Its
+// life is the machine of session_machine.hpp; this unit feeds it every road that moves it, and alone acts on what it
+// decides: it alone closes and releases the session, and tells the transactions of a close.
 #pragma once
-
-#include <string_view>
 
 #include "pal/host/association.hpp"
 
 namespace pal::sipcsta {
 
-/// Opens the session, and then runs the operation with its parameters. Negative, with no result, when there is no
-/// server address. Every other failure is reported on the transaction.
+/// Requests may go into the session. A session that the host keeps open without an INVITE of the stack counts.
+bool sessionOpen(Association& assoc);
+
+/// Whether a request of the transaction may go in now, and noting that it uses the session once it has.
+bool acceptsRequest(Association& assoc, const Transaction& transaction);
+void noteUse(Association& assoc, Transaction& transaction);
+
+/// Opens the session, and then runs the operation with its parameters. While another opening or a release is under
+/// way, the operation waits for the session that follows. Negative, with no result, when there is no server address.
+/// Every other failure is reported on the transaction.
 int attach(Association& assoc, Transaction& transaction, Handler operation, const Element& parameters);
+
+/// For a monitor that starts again: `restart` runs once the session is open, at once when it is.
+/// Negative when the INVITE could not be sent.
+int reopenFor(Association& assoc, Transaction& monitor, Handler restart);
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response);
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response);
@@ -17,20 +29,43 @@ int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const 
 int checkNetworkChange(Association& assoc, Transaction& transaction, const Element& parameters);
 int prepareBackground(Association& assoc, Transaction& transaction, const Element& parameters);
 
-/// For a transaction that no longer uses the session: BYE, unless another transaction or a detach still does. An
-/// INVITE of its own that is unanswered is left to its answer, which comes here again.
+/// A fault of the session itself: it is closed, once, and every other transaction that uses it is told, once.
+void sessionFault(Association& assoc, Transaction& transaction);
+
+/// The transaction is done with the session: BYE when it was the last monitor and nobody else uses the session, or
+/// as soon as the last use ends.
 void leaveSession(Association& assoc, Transaction& transaction);
 
-/// Sends BYE when no monitor needs the session any more. `handler` is for the log.
-void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_view handler);
+/// BYE, whoever still uses the session: the server no longer knows it, or a monitor begins anew. Once per opening.
+void releaseSession(Association& assoc, Transaction& transaction);
 
-/// Drops the session, and fails the operations whose answers can then no longer come.
-void closeSession(Association& assoc, Transaction& transaction);
+/// Another transaction uses the session, or waits for it.
+bool sessionUsedByOthers(Association& assoc, const Transaction& transaction);
+
+/// An error to the INVITE or BYE of the transaction ends the session it concerns, and not an earlier one.
+bool endsOwnSession(Association& assoc, const Transaction& transaction);
+
+/// For whatever ends a use of the session.
+void useEnded(Association& assoc, Transaction& transaction);
+
+/// The answer to a BYE. False when it is not the answer to the release of this session.
+bool byeAnswered(Association& assoc, Transaction& transaction);
+
+/// The session that the transaction last used has been closed already.
+bool usedSessionClosed(Association& assoc, const Transaction& transaction);
+
+/// For a report of a loss: true when the transaction has heard of it already, by the close that it caused. Otherwise
+/// notes that it now has, when its session was closed.
+bool heardOfClose(Association& assoc, Transaction& transaction);
+
+/// A running monitor will open the session again, or somebody waits for its next opening.
+bool sessionWillReopen(Association& assoc);
+
+/// The transaction sent the INVITE of the session that is opening.
+bool opensSession(Association& assoc, const Transaction& transaction);
 
 /// Ends the monitors and calls, which would otherwise open the session again behind the client's back.
 int onDetach(Association& assoc, Transaction& transaction, const Element& parameters);
-
-/// Drops the released session, unless a transaction has begun to use it, or a new one, since the detach.
 int onDetachTimeout(Association& assoc, Transaction& transaction, const Element& unused);
 
 /// The transaction is detaching the association, and its timer is the core's.

@@ -15,12 +15,10 @@ namespace pal::sipcsta {
 namespace {
 
 constexpr auto kLingerAfterError = 3'600'000ms;
-constexpr std::string_view kClosedByBye = "ECONNRESET: Connection closed (BYE)";
 
 // On a makeCall whose session the server no longer knew.
 struct Reopening {
   bool attach_retried = false;
-  bool old_bye_unanswered = false;
 };
 
 bool hasStatus(const Element& response, std::string_view code) {
@@ -34,11 +32,6 @@ bool answers(const Element& response, std::string_view method) {
 bool isSessionUnknown(const Element& response) { return hasStatus(response, "481"); }
 bool endsSession(const Element& response) { return answers(response, "INVITE") || answers(response, "BYE"); }
 
-// The answer to the BYE of the old session says nothing about the one that has taken its place.
-bool takeAnswerToOldBye(Transaction& transaction, const Element& response) {
-  return answers(response, "BYE") && std::exchange(transaction.fields<Reopening>().old_bye_unanswered, false);
-}
-
 // A server that is slow or busy is swapped for the other one on the way.
 bool decideOnRetry(const Association& assoc, Transaction& monitor, const Element& response) {
   if (hasStatus(response, "403")) return false;
@@ -48,6 +41,19 @@ bool decideOnRetry(const Association& assoc, Transaction& monitor, const Element
   return monitorIdOf(monitor) && monitor.reported;
 }
 
+// A refusal of the monitor's own request leaves the others' session alone: the monitor asks again in it. Alone, it
+// begins a new session, where the transport may try the other server.
+int retryMonitor(Association& assoc, Transaction& monitor, const Element& response) {
+  auto loss = lossFromReport(response);
+  loss.closed_by_layer = true;
+  if (endsSession(response)) {
+    sessionFault(assoc, monitor);
+  } else if (isSessionUnknown(response) || !sessionUsedByOthers(assoc, monitor)) {
+    releaseSession(assoc, monitor);
+  }
+  return handleLoss(assoc, monitor, loss);
+}
+
 // Once the call exists, running the operation again would dial a second one.
 bool mayReopen(Transaction& transaction) {
   return transaction.method == "makeCall" && !transaction.fields<Reopening>().attach_retried &&
@@ -55,10 +61,10 @@ bool mayReopen(Transaction& transaction) {
          !filledText(transaction.answer, "callID");
 }
 
+// The new session is opened once the BYE of the old one is answered.
 int reopenForCall(Association& assoc, Transaction& transaction) {
-  auto& reopening = transaction.fields<Reopening>();
-  reopening.attach_retried = true;
-  reopening.old_bye_unanswered = release(assoc, transaction) >= 0;
+  transaction.fields<Reopening>().attach_retried = true;
+  releaseSession(assoc, transaction);
   progress(assoc, transaction, "ReConnecting");
   const int code = attach(assoc, transaction, makeCall, transaction.fields<Call>().call_parameters);
   return giveUpUnlessSent(assoc, transaction, code);
@@ -72,13 +78,17 @@ int failWithStatus(Association& assoc, Transaction& transaction, const Element& 
   if (!isDetaching(transaction)) transaction.restartTimer(kLingerAfterError, TimerKind::Linger);
 
   if (endsSession(response)) {
-    closeSession(assoc, transaction);
-  } else if (isSessionUnknown(response)) {
-    release(assoc, transaction);
-  } else {
-    releaseIfUnused(assoc, transaction, "SIPErrorResponse");
+    const int code = result(assoc, transaction, status);
+    if (endsOwnSession(assoc, transaction)) sessionFault(assoc, transaction);
+    return code;
   }
-  return result(assoc, transaction, status);
+  const int code = result(assoc, transaction, status);
+  if (isSessionUnknown(response)) {
+    releaseSession(assoc, transaction);
+  } else {
+    leaveSession(assoc, transaction);
+  }
+  return code;
 }
 
 }  // namespace
@@ -86,17 +96,13 @@ int failWithStatus(Association& assoc, Transaction& transaction, const Element& 
 int SIPErrorResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto status = filledText(response, "status").value_or("SIP_ERROR_RESPONSE");
   assoc.error("SIP Error Response ", status);
-  if (takeAnswerToOldBye(transaction, response)) return 0;
 
   if (isCancelledMonitor(transaction)) {
-    if (endsSession(response)) closeSession(assoc, transaction);
+    if (endsSession(response) && endsOwnSession(assoc, transaction)) sessionFault(assoc, transaction);
     return 0;
   }
   if (isDeviceMonitor(transaction) && !answers(response, "BYE")) {
-    if (decideOnRetry(assoc, transaction, response)) {
-      release(assoc, transaction);
-      return handleLoss(assoc, transaction, lossFromReport(response));
-    }
+    if (decideOnRetry(assoc, transaction, response)) return retryMonitor(assoc, transaction, response);
     invalidateMonitor(assoc, transaction);
   }
   if (isSessionUnknown(response) && mayReopen(transaction)) return reopenForCall(assoc, transaction);
@@ -105,17 +111,12 @@ int SIPErrorResponse(Association& assoc, Transaction& transaction, const Element
 
 int SIPEmptyResponse(Association& assoc, Transaction& transaction, const Element& response) {
   // The transport reports that status as an error too.
-  if (isSessionUnknown(response) || takeAnswerToOldBye(transaction, response)) return 0;
+  if (isSessionUnknown(response)) return 0;
 
   if (answers(response, "BYE")) {
-    closeSession(assoc, transaction);
+    byeAnswered(assoc, transaction);
     if (transaction.method == "detach" || transaction.method == "stopMonitor") return result(assoc, transaction, 0);
-    if (isRunningDeviceMonitor(transaction)) {
-      handleLoss(
-          assoc, transaction,
-          {.status = Text(kClosedByBye), .timestamp = response.getChildText("timestamp"), .closed_by_layer = true});
-      return result(assoc, transaction, kClosedByBye);
-    }
+    return 0;
   }
   const auto status = filledText(response, "status").value_or("OK");
   return listensInVain(transaction) ? giveUp(assoc, transaction, status) : result(assoc, transaction, status);

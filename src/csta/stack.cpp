@@ -18,6 +18,14 @@
 namespace pal::sipcsta {
 namespace {
 
+// Whatever the host tells may end the last use of a session that is to be released.
+template <Handler handler>
+int thenCheckUse(Association& assoc, Transaction& transaction, const Element& element) {
+  const int code = handler(assoc, transaction, element);
+  useEnded(assoc, transaction);
+  return code;
+}
+
 constexpr auto kOperations = std::to_array<NamedHandler>({
     {"monitorCalls", monitorCalls},
     {"stopMonitor", stopMonitor},
@@ -43,36 +51,36 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
 
 constexpr auto kHandlers = std::to_array<NamedHandler>({
     // The transport's own news.
-    {"SIPErrorResponse", SIPErrorResponse},
-    {"SIPEmptyResponse", SIPEmptyResponse},
-    {"TransportDisconnected", TransportDisconnected},
+    {"SIPErrorResponse", thenCheckUse<SIPErrorResponse>},
+    {"SIPEmptyResponse", thenCheckUse<SIPEmptyResponse>},
+    {"TransportDisconnected", thenCheckUse<TransportDisconnected>},
     // Answers, by their root element.
-    {"CSTAErrorCode", CSTAErrorCode},
-    {"RequestSystemStatusResponse", RequestSystemStatusResponse},
-    {"GetCSTAFeaturesResponse", GetCSTAFeaturesResponse},
-    {"MonitorStartResponse", MonitorStartResponse},
-    {"MonitorStopResponse", MonitorStopResponse},
-    {"SnapshotDeviceResponse", SnapshotDeviceResponse},
-    {"MakeCallResponse", MakeCallResponse},
-    {"ConsultationCallResponse", ConsultationCallResponse},
-    {"AnswerCallResponse", AnswerCallResponse},
-    {"ClearConnectionResponse", ClearConnectionResponse},
-    {"HoldCallResponse", HoldCallResponse},
-    {"DeflectCallResponse", HandOverResponse},
-    {"SingleStepTransferCallResponse", HandOverResponse},
-    {"RetrieveCallResponse", CallControlResponse},
-    {"GenerateDigitsResponse", CallControlResponse},
-    {"TransferCallResponse", CallControlResponse},
-    {"AlternateCallResponse", CallControlResponse},
-    {"ReconnectCallResponse", CallControlResponse},
-    {"SingleStepConferenceCallResponse", CallControlResponse},
-    {"ConferenceCallResponse", CallControlResponse},
+    {"CSTAErrorCode", thenCheckUse<CSTAErrorCode>},
+    {"RequestSystemStatusResponse", thenCheckUse<RequestSystemStatusResponse>},
+    {"GetCSTAFeaturesResponse", thenCheckUse<GetCSTAFeaturesResponse>},
+    {"MonitorStartResponse", thenCheckUse<MonitorStartResponse>},
+    {"MonitorStopResponse", thenCheckUse<MonitorStopResponse>},
+    {"SnapshotDeviceResponse", thenCheckUse<SnapshotDeviceResponse>},
+    {"MakeCallResponse", thenCheckUse<MakeCallResponse>},
+    {"ConsultationCallResponse", thenCheckUse<ConsultationCallResponse>},
+    {"AnswerCallResponse", thenCheckUse<AnswerCallResponse>},
+    {"ClearConnectionResponse", thenCheckUse<ClearConnectionResponse>},
+    {"HoldCallResponse", thenCheckUse<HoldCallResponse>},
+    {"DeflectCallResponse", thenCheckUse<HandOverResponse>},
+    {"SingleStepTransferCallResponse", thenCheckUse<HandOverResponse>},
+    {"RetrieveCallResponse", thenCheckUse<CallControlResponse>},
+    {"GenerateDigitsResponse", thenCheckUse<CallControlResponse>},
+    {"TransferCallResponse", thenCheckUse<CallControlResponse>},
+    {"AlternateCallResponse", thenCheckUse<CallControlResponse>},
+    {"ReconnectCallResponse", thenCheckUse<CallControlResponse>},
+    {"SingleStepConferenceCallResponse", thenCheckUse<CallControlResponse>},
+    {"ConferenceCallResponse", thenCheckUse<CallControlResponse>},
     // Events, by the request that was listened with.
-    {"MonitorStartEvent", MonitorStartEvent},
-    {"MakeCallEvent", MakeCallEvent},
-    {"ConsultationCallEvent", MakeCallEvent},
-    {"AnswerCallEvent", AnswerCallEvent},
-    {"AdoptCallEvent", AdoptCallEvent},
+    {"MonitorStartEvent", thenCheckUse<MonitorStartEvent>},
+    {"MakeCallEvent", thenCheckUse<MakeCallEvent>},
+    {"ConsultationCallEvent", thenCheckUse<MakeCallEvent>},
+    {"AnswerCallEvent", thenCheckUse<AnswerCallEvent>},
+    {"AdoptCallEvent", thenCheckUse<AdoptCallEvent>},
 });
 
 }  // namespace

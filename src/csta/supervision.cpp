@@ -62,30 +62,39 @@ int reattachWithMonitorResponse(Association& assoc, Transaction& transaction, co
   if (!device) return 0;
 
   stateOf(transaction) = State::MonitorStartRequested;
-  submit(assoc, transaction, newMonitorStartRequest(*device));
+  const auto request = newMonitorStartRequest(*device);
+  // A monitor that the server refused has stopped listening.
+  if (submit(assoc, transaction, request) >= 0 && !isListening(transaction)) listen(assoc, transaction, request);
   return reportRestart(assoc, transaction, timeout);
 }
+
+// A poll that stays unanswered is a fault of the session, which the others that use it learn of.
+int pollWatchdog(Association& assoc, Transaction& transaction, const Element& unused) {
+  if (!monitorRuns(transaction)) return 0;
+  sessionFault(assoc, transaction);
+  return reattachWithMonitor(assoc, transaction, unused);
+}
+
+bool othersUseSession(const Association& assoc, const Transaction& monitor) {
+  return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
+    return other != &monitor && (isRunningDeviceMonitor(*other) || awaitsAnswer(*other) || isListening(*other));
+  });
+}
+
+}  // namespace
 
 int reattachWithMonitor(Association& assoc, Transaction& transaction, const Element&) {
   if (!monitorRuns(transaction)) return 0;
   ++transaction.fields<Monitor>().retries;
   const auto timeout = armStartTimeout(assoc, transaction);
-  transaction.on_response = reattachWithMonitorResponse;
-  if (submit(assoc, transaction, newRequest("RequestSystemStatus"), Carrier::Invite) < 0) {
-    return handleLoss(assoc, transaction);
-  }
+  if (sessionOpen(assoc)) return reattachWithMonitorResponse(assoc, transaction, {});
+  if (reopenFor(assoc, transaction, reattachWithMonitorResponse) < 0) return handleLoss(assoc, transaction);
   // Only the kind of the request matters for listening. A call goes on listening with its own.
   if (isDeviceMonitor(transaction)) listen(assoc, transaction, newMonitorStartRequest("dontcare"));
   return reportRestart(assoc, transaction, timeout);
 }
 
-// Closing the session a second time would drop the one that the other monitor is opening.
-bool handledByOtherMonitor(const Association& assoc, const Transaction& monitor, const Loss& loss) {
-  return std::ranges::any_of(assoc.listTransactions(), [&](const Transaction* other) {
-    const auto* fields = other->find<Monitor>();
-    return other != &monitor && fields != nullptr && sameText(fields->last_disc_time, loss.timestamp);
-  });
-}
+namespace {
 
 // Monitors that wait for the same server swap only once between them, or two would never get to the other server.
 void giveUpOnServer(const Association& assoc, Transaction& transaction) {
@@ -107,13 +116,7 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
   }
   if (loss.timestamp) monitor.last_disc_time = loss.timestamp;
 
-  if (loss.closed_by_layer) {
-    // Closing once more could drop the session that another monitor has begun to open meanwhile.
-  } else if (!loss.from_transport) {
-    closeSession(assoc, transaction);
-  } else if (!handledByOtherMonitor(assoc, transaction, loss)) {
-    close(assoc, transaction);
-  }
+  if (!loss.closed_by_layer) sessionFault(assoc, transaction);
   const std::string_view name = transaction.reported ? "MonitorLost" : kConnectionError;
   if (monitor.retries == 0) {
     reportOutage(assoc, transaction, name, loss.status, std::nullopt);
@@ -125,9 +128,15 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
   return reportOutage(assoc, transaction, name, loss.status, delay);
 }
 
-// A call that may well exist is followed on, since its events come again with the next session.
+// A call that may well exist is followed on, since its events come again with the next session, unless no session
+// is to come.
 int failOperation(Association& assoc, Transaction& transaction) {
-  if (transaction.reported) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
+  const bool told = transaction.reported || transaction.hasResult();
+  if (!sessionWillReopen(assoc)) {
+    if (told) reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
+    return giveUp(assoc, transaction, kConnectionError);
+  }
+  if (told) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
   const auto& call = transaction.fields<Call>();
   const bool unsent = isParked(transaction) || call.answerCall_pending;
   if (unsent || call.cancel_pending || listensInVain(transaction)) return giveUp(assoc, transaction, kConnectionError);
@@ -165,8 +174,13 @@ std::optional<Wake> noteMonitorAlive(const Association& assoc, Transaction& tran
   return nextWake(assoc, response, restartPollTimer(assoc, transaction));
 }
 
-int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element&) {
+// The start of one monitor that the server leaves unanswered in a session that others use is that monitor's own
+// failure: it asks again. Without an answer to the opening, or alone in the session, it takes the session for lost.
+int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element& unused) {
   if (!monitorRuns(transaction)) return 0;
+  if (sessionOpen(assoc) && !opensSession(assoc, transaction) && othersUseSession(assoc, transaction)) {
+    return reattachWithMonitor(assoc, transaction, unused);
+  }
   giveUpOnServer(assoc, transaction);
   return handleLoss(assoc, transaction);
 }
@@ -183,7 +197,7 @@ int pollMonitoredSystemStatus(Association& assoc, Transaction& transaction, cons
   const auto request = firstPresent(newSnapshotRequest(assoc, transaction), newRequest("RequestSystemStatus"));
   if (submit(assoc, transaction, request) < 0) return reattachWithMonitor(assoc, transaction, {});
 
-  transaction.on_timer = reattachWithMonitor;
+  transaction.on_timer = pollWatchdog;
   transaction.restartTimer(kPollWatchdog);
   return reportMonitorActive(assoc, transaction, Wake{.expires = 1, .msToWakeup = kPollWatchdog});
 }
@@ -213,14 +227,22 @@ Loss lossFromCode(const Association& assoc, int code) {
 
 int handleLoss(Association& assoc, Transaction& transaction, const Loss& loss) {
   if (isRunningDeviceMonitor(transaction)) return recoverMonitor(assoc, transaction, loss);
+  if (followsCall(transaction) && usesTransport(transaction)) return failOperation(assoc, transaction);
   const bool owed_result = !transaction.hasResult() && !isDeviceMonitor(transaction) && !isDetaching(transaction);
   if (!owed_result && !checkCstaMonitor(assoc, transaction, "TransportDisconnected")) return 0;
   return failOperation(assoc, transaction);
 }
 
+// The transport tells each transaction that used the session. The first to hear closes it and tells the others, so
+// those that follow have heard of it already.
 int TransportDisconnected(Association& assoc, Transaction& transaction, const Element& event) {
+  if (heardOfClose(assoc, transaction)) {
+    assoc.warn("TransportDisconnected: already processed");
+    return 0;
+  }
+  if (!usedSessionClosed(assoc, transaction)) sessionFault(assoc, transaction);
   auto loss = lossFromReport(event);
-  loss.from_transport = true;
+  loss.closed_by_layer = true;
   return handleLoss(assoc, transaction, loss);
 }
 

@@ -16,6 +16,9 @@ std::optional<Duration> restartPollTimer(const Association& assoc, Transaction& 
 /// For an answer that shows that the monitor works: ends the back-off and every time-out, and awaits the next poll.
 std::optional<Wake> noteMonitorAlive(const Association& assoc, Transaction& transaction, const Element& response);
 
+/// Starts the monitor again: in the open session, or in the next one.
+int reattachWithMonitor(Association& assoc, Transaction& transaction, const Element& unused);
+
 int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element& unused);
 int pollMonitoredSystemStatus(Association& assoc, Transaction& transaction, const Element& unused);
 int pollMonitoredSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response);
@@ -29,7 +32,6 @@ int swapAltServers(const Association& assoc);
 struct Loss {
   Text status;
   Text timestamp;                ///< The same in every report of one loss.
-  bool from_transport = false;   ///< The transport tells everybody else who is concerned, too.
   bool closed_by_layer = false;  ///< The session is closed already, and everybody concerned is told.
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 
+#include "csta/session.hpp"
 #include "pal/host/stopping.hpp"
 
 namespace pal::sipcsta {
@@ -17,13 +17,6 @@ bool ends(const Element& request) { return std::ranges::count(kEndingRequests, r
 struct Expectations {
   bool answer = false;
   bool events = false;
-  bool opening = false;
-};
-
-// On the association.
-struct Use {
-  bool since_reset = false;
-  bool closed = false;  // Since the last INVITE that went out.
 };
 
 // The stack is wired only when the host supplies the transport.
@@ -35,14 +28,14 @@ bool active(const Association& assoc) { return transport(assoc).active(); }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
   if (!maySend(assoc, transaction, request.getName(), ends(request))) return kCancelled;
+  if (carrier == Carrier::Session && !acceptsRequest(assoc, transaction)) {
+    assoc.debug("sipcsta: ", request.getName(), " of ", transaction.ID, " waits, the session is not open");
+    return CstaTransport::kNoSession;
+  }
   const int code = transport(assoc).submit(transaction, request, carrier);
   auto& expected = transaction.fields<Expectations>();
   expected.answer = code >= 0;
-  expected.opening = code >= 0 && carrier == Carrier::Invite;
-  if (code < 0) return code;
-  auto& use = assoc.fields<Use>();
-  use.since_reset = true;
-  if (carrier == Carrier::Invite) use.closed = false;
+  if (code >= 0) noteUse(assoc, transaction);
   return code;
 }
 
@@ -50,7 +43,7 @@ void listen(Association& assoc, Transaction& transaction, const Element& request
   if (!maySend(assoc, transaction, request.getName(), false)) return;
   transport(assoc).listen(transaction, request);
   transaction.fields<Expectations>().events = true;
-  assoc.fields<Use>().since_reset = true;
+  noteUse(assoc, transaction);
 }
 
 void stoplisten(Association& assoc, Transaction& transaction) {
@@ -58,12 +51,12 @@ void stoplisten(Association& assoc, Transaction& transaction) {
   transaction.fields<Expectations>().events = false;
 }
 
-int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
-bool close(Association& assoc, Transaction& transaction) {
-  if (std::exchange(assoc.fields<Use>().closed, true)) return false;
-  transport(assoc).close(transaction);
-  return true;
+int check_network(Association& assoc, Transaction& transaction, const Element& parameters) {
+  return transport(assoc).check_network(transaction, parameters);
 }
+
+int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
+void close(Association& assoc, Transaction& transaction) { transport(assoc).close(transaction); }
 
 bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }
 
@@ -78,19 +71,5 @@ bool awaitsAnswer(const Transaction& transaction) {
 }
 
 void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
-
-bool opensSession(const Transaction& transaction) {
-  const auto* expected = transaction.find<Expectations>();
-  return expected != nullptr && expected->opening;
-}
-
-bool takeOpening(Transaction& transaction) { return std::exchange(transaction.fields<Expectations>().opening, false); }
-
-void resetUse(Association& assoc) { assoc.fields<Use>().since_reset = false; }
-
-bool usedSinceReset(const Association& assoc) {
-  const auto* use = assoc.find<Use>();
-  return use != nullptr && use->since_reset;
-}
 
 }  // namespace pal::sipcsta

@@ -1,4 +1,5 @@
-// The stack's one door to the host's CSTA transport. It notes what each transaction expects of the transport.
+// The stack's one door to the host's CSTA transport. It notes what each transaction expects of the transport, and
+// lets no request into a session that is not open.
 #pragma once
 
 #include "pal/host/association.hpp"
@@ -7,14 +8,16 @@ namespace pal::sipcsta {
 
 using Carrier = CstaTransport::Carrier;
 
+/// The transport holds a session. Whether requests may go in is the session's to say (session.hpp).
 bool active(const Association& assoc);
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier = Carrier::Session);
 void listen(Association& assoc, Transaction& transaction, const Element& request);
 void stoplisten(Association& assoc, Transaction& transaction);
-int release(Association& assoc, Transaction& transaction);
+int check_network(Association& assoc, Transaction& transaction, const Element& parameters);
 
-/// Drops the session once per opening: false, and nothing done, when it was dropped since its last INVITE went out.
-bool close(Association& assoc, Transaction& transaction);
+/// Only the session's machine ends the session.
+int release(Association& assoc, Transaction& transaction);
+void close(Association& assoc, Transaction& transaction);
 
 /// The transaction has sent or listened through this door, which one of another stack never has.
 bool usesTransport(const Transaction& transaction);
@@ -25,14 +28,5 @@ bool awaitsAnswer(const Transaction& transaction);
 
 /// For an answer that brings neither a result nor another request.
 void noteAnswer(Transaction& transaction);
-
-/// The INVITE that the transaction sent last is unanswered, so there may not yet be a session to release. Taking it
-/// notes the answer.
-bool opensSession(const Transaction& transaction);
-bool takeOpening(Transaction& transaction);
-
-/// From now on, notes whether any transaction sends or listens through the transport.
-void resetUse(Association& assoc);
-bool usedSinceReset(const Association& assoc);
 
 }  // namespace pal::sipcsta

@@ -61,9 +61,9 @@ TEST(Console, ABadLineIsReportedAndChangesNothing) {
            R"({"from":"velmor_ostrel","name":"on_whim","to":"live"})",
        }) {
     const auto printed = outputOf({R"({"call":"detach","id":"live"})", "", line, R"({"show":"server"})"});
-    ASSERT_EQ(printed.size(), 4U) << line;
-    EXPECT_THAT(printed[2], testing::MatchesRegex(R"(\{"error":".+","line":3\})")) << line;
-    EXPECT_EQ(printed[3], R"({"section":"server","element":null})");
+    ASSERT_EQ(printed.size(), 3U) << line;
+    EXPECT_THAT(printed[1], testing::MatchesRegex(R"(\{"error":".+","line":3\})")) << line;
+    EXPECT_EQ(printed[2], R"({"section":"server","element":null})");
   }
 }
 

@@ -86,9 +86,17 @@ TEST_F(CstaMonitor, TwoMonitorsDoNotUndoEachOthersRecovery) {
   begin(R"("cstaServer2":"spare.pbx")");
   startMonitor();
   startMonitor("n", "202", "y1");
-  loseSession(R"("timestamp":"1")");
-  EXPECT_THAT(takeSent(), ElementsAre("INVITE", "INVITE"));
-  EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1));
+  // One opening: the other monitor waits for it.
+  for (const auto* loss : {R"("timestamp":"1")", ""}) {
+    loseSession(loss);
+    EXPECT_THAT(takeSent(), ElementsAre("INVITE"));
+    EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1));
+    EXPECT_THAT(takeProgress("n"), ElementsAre("MonitorLost", "MonitorRestart"));
+    if (*loss == '\0') break;
+    begin(R"("cstaServer2":"spare.pbx")");
+    startMonitor();
+    startMonitor("n", "202", "y1");
+  }
 
   for (const auto* first : {"2", "1", "2"}) {
     advance(41s);
@@ -122,6 +130,8 @@ TEST_F(CstaMonitor, TheSipStatusDecidesOnARetry) {
     monitor();
     if (confirmed) confirmMonitor("m", "x1");
     sipError("m", status);
+    // The new session is opened once the old one's BYE is answered.
+    if (retries) answerBye("m");
     EXPECT_EQ(takeSent().back() == "INVITE", retries) << status;
     EXPECT_EQ(records().hasChild("m", "deviceID"), retries) << status;
     EXPECT_EQ(resultOf("m"), confirmed ? "0" : retries ? "pending" : status);
@@ -136,7 +146,6 @@ TEST_F(CstaMonitor, ARefusedMonitorStartsAgainAndCanStillBeStopped) {
   EXPECT_THAT(records(), Is(R"({"m":{"deviceID":"sip:201@pbx","monitorCrossRefID":"x2"}})"));
   sipError("m", "403 Forbidden");
   answerBye("m");
-  EXPECT_THAT(lastReport("m", "MonitorLost"), Has(R"x({"status":"ECONNRESET: Connection closed (BYE)"})x"));
   stop();
   EXPECT_EQ(resultOf("s"), "0");
   answer("m", "RequestSystemStatusResponse");
@@ -148,8 +157,9 @@ TEST_F(CstaMonitor, ARefusedMonitorStartsAgainAndCanStillBeStopped) {
   answer("m", "CSTAErrorCode", R"("availability":"outOfService")");
   EXPECT_EQ(resultOf("m"), "outOfService");
   EXPECT_THAT(answerOf("m"), Is(R"({"stack":"CSTA"})"));
+  // The refusal names the device, not the session, which stays open.
   advance(10s);
-  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "INVITE"));
+  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "MonitorStart"));
 }
 
 TEST_F(CstaMonitor, NoAnswerRevivesACancelledMonitor) {

@@ -73,19 +73,17 @@ TEST_F(CstaSession, MakeCallOpensAnUnknownSessionAnewOnce) {
   dial();
   sipError("c", "481 Gone");
   answerBye("c");
-  EXPECT_THAT(callsOf("sipcsta.close"), IsEmpty());
-  answer("c", "RequestSystemStatusResponse");
-  EXPECT_THAT(takeSent(), ElementsAre("MakeCall", "INVITE", "MakeCall"));
+  // The monitor opens the new session, and the call goes out in it.
+  EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1));
+  answer("m", "RequestSystemStatusResponse");
+  EXPECT_THAT(takeSent(), ElementsAre("MakeCall", "INVITE", "MonitorStart", "MakeCall"));
   EXPECT_THAT(takeProgress("c"), ElementsAre("ReConnecting"));
   EXPECT_EQ(resultOf("c"), "pending");
+  confirmMonitor("m", "x2");
 
   sipError("c", "481 Gone");
   EXPECT_EQ(resultOf("c"), "481 Gone");
-
-  placeCall("placed");
-  sipError("placed", "481 Gone");
-  EXPECT_EQ(resultOf("placed"), "481 Gone");
-  EXPECT_THAT(takeSent(), IsEmpty());
+  EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(2));
 }
 
 TEST_F(CstaSession, ASipErrorEndsWhatTheOperationHadStarted) {
@@ -97,9 +95,12 @@ TEST_F(CstaSession, ASipErrorEndsWhatTheOperationHadStarted) {
   EXPECT_EQ(resultOf("c"), "500 Oops");
   EXPECT_EQ(lastCall("sipcsta.release").id, "c");
 
+  // Nothing goes into the released session, and nothing opens another.
   ask("a", "answerCall", R"("callID":"8","callToBeHeld":"7")");
-  answer("a", "SIPErrorResponse", R"("CSeq":"BYE")");
-  EXPECT_EQ(resultOf("a"), "SIP_ERROR_RESPONSE");
+  advance(2s);
+  EXPECT_EQ(resultOf("a"), "ConnectionError");
+  EXPECT_THAT(takeSent(), IsEmpty());
+  answerBye("c");
   expectQuietEnd();
 }
 
@@ -129,7 +130,12 @@ TEST_F(CstaSession, EveryOperationThatWaitsLearnsOfALoss) {
     ask("h", "holdCall", R"("callID":"7")");
     ask("a", "answerCall", R"("callID":"8","callToBeHeld":"7")");
     ask("p", "pickupCall", R"("originatingUri":"1","destinationUri":"2","pickupDeviceUri":"201")");
-    by_transport ? loseSession() : sipError("m", "481");
+    if (by_transport) {
+      loseSession();
+    } else {
+      sipError("m", "481");
+      answerBye("m");
+    }
     for (const auto* id : {"h", "a", "p"}) EXPECT_EQ(resultOf(id), "ConnectionError") << id;
     restoreMonitor("x1");
     cancel("m");
@@ -210,19 +216,23 @@ TEST_F(CstaSession, DetachEndsMonitorsAndCalls) {
   }
 }
 
+// A monitor that starts while the detach releases the session waits for the end of that session, and then opens one
+// of its own, which the detach leaves alone.
 TEST_F(CstaSession, TheCloseAfterADetachSparesTheSessionOfALaterMonitor) {
   for (const bool bye_answered : {true, false}) {
     begin();
     startMonitor();
     call("d", "detach");
-    if (bye_answered) answerBye("d");
     ask("n", "monitorCalls", R"("monitorUri":"201")");
-    if (bye_answered) answer("n", "RequestSystemStatusResponse");
+    EXPECT_THAT(takeSent(), IsEmpty());
+    bye_answered ? answerBye("d") : advance(5s);
+    EXPECT_THAT(takeSent(), ElementsAre("INVITE")) << bye_answered;
+    EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(1));
+    answer("n", "RequestSystemStatusResponse");
     confirmMonitor("n", "x2");
-    const auto closes = callsOf("sipcsta.close").size();
     advance(5s);
-    EXPECT_EQ(callsOf("sipcsta.close").size(), closes) << bye_answered;
-    EXPECT_THAT(takeProgress("n"), IsEmpty()) << bye_answered;
+    EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1)) << bye_answered;
+    EXPECT_EQ(resultOf("n"), "0") << bye_answered;
   }
 }
 
@@ -242,7 +252,10 @@ TEST_F(CstaSession, AClosingThatARequestCausesIsALossToTheMonitors) {
     begin();
     startMonitor();
     closing();
-    EXPECT_THAT(takeProgress("m"), ElementsAre("MonitorLost", "MonitorRestart"));
+    const bool of_session = &closing == closings.begin();
+    const Texts lost = of_session ? Texts{"MonitorLost", "MonitorRestart"} : Texts{};
+    EXPECT_EQ(takeProgress("m"), lost);
+    EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(of_session ? 1 : 0));
   }
 }
 
@@ -264,10 +277,10 @@ TEST_F(CstaSession, OneLossIsOneCloseAndOneReportEach) {
          ask("h", "holdCall", R"("callID":"7")");
        },
        "c", "ConnectionError", 1},
-      {"the answer to a BYE of a running monitor, while another monitor opens anew",
+      {"a loss without a timestamp, while another monitor opens anew",
        [&] {
          startMonitor("n", "202", "y1");
-         answerBye("m");
+         loseSession();
          EXPECT_THAT(takeProgress("n"), ElementsAre("MonitorLost", "MonitorRestart"));
        },
        "c", "ConnectionError", 1},

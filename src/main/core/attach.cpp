@@ -167,8 +167,8 @@ int detach(Association& assoc, Transaction& transaction, const Element&) {
 
   const auto& engines = assoc.engines();
   if (const auto* csta = stacks(assoc).csta_table) {
+    // The stack ends its session itself, once, however many detaches ask.
     runSlot(csta->on_detach, assoc, transaction);
-    engines.sipcsta->release(transaction);
   }
   if (engines.offers(SipPrimitive::release)) engines.pjsip->perform(SipPrimitive::release, transaction, {});
   return 0;

@@ -54,11 +54,12 @@ TEST_F(LocalAttach, ReAttachMergesAndLeavesTheEnginesAlone) {
   EXPECT_THAT(takeCalls(), IsEmpty());
 }
 
+// No CSTA session was opened, so none is ended.
 TEST_F(LocalAttach, DetachReleasesAndEndsWithoutAResult) {
   call("d", "detach");
-  EXPECT_THAT(takeCalls(), ElementsAre("sipcsta.release", "pjsip.release"));
+  EXPECT_THAT(takeCalls(), ElementsAre("pjsip.release"));
   advance(5000ms);
-  EXPECT_THAT(takeCalls(), ElementsAre("sipcsta.close"));
+  EXPECT_THAT(takeCalls(), IsEmpty());
   EXPECT_EQ(resultOf("d"), "pending");
   EXPECT_THAT(live(), IsEmpty());
 }
