@@ -7,6 +7,7 @@
 #include "csta/elements.hpp"
 #include "csta/fields.hpp"
 #include "csta/giving_up.hpp"
+#include "csta/session.hpp"
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
 
@@ -32,9 +33,7 @@ bool saysConnectionGone(std::string_view error) {
   return std::ranges::any_of(kConnectionGone, [&](auto value) { return contains(error, value); });
 }
 
-}  // namespace
-
-int CSTAErrorCode(Association& assoc, Transaction& transaction, const Element& response) {
+int refuse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto error = errorText(response);
   dropTemporaryMonitor(assoc, transaction);
   if (clearsCall(transaction.method) && saysConnectionGone(error)) indicateConnectionCleared(assoc, transaction, {});
@@ -49,6 +48,13 @@ int CSTAErrorCode(Association& assoc, Transaction& transaction, const Element& r
   stoplisten(assoc, transaction);
   const bool about_monitor = containsIgnoreCase(transaction.method, "monitor");
   return reportOnce(assoc, transaction, error, about_monitor ? withStack(newAnswer()) : Element());
+}
+
+}  // namespace
+
+int CSTAErrorCode(Association& assoc, Transaction& transaction, const Element& response) {
+  if (opensSession(assoc, transaction)) return refuseOpeningRequest(assoc, transaction, response, refuse);
+  return refuse(assoc, transaction, response);
 }
 
 }  // namespace pal::sipcsta

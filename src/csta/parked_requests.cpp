@@ -6,6 +6,7 @@
 #include "csta/giving_up.hpp"
 #include "csta/monitor.hpp"
 #include "csta/monitor_records.hpp"
+#include "csta/session.hpp"
 #include "csta/supervision.hpp"
 #include "csta/transport.hpp"
 
@@ -66,7 +67,8 @@ int submit_monitored(Association& assoc, Transaction& transaction, const Element
   if (monitor == nullptr) return code;
 
   park(assoc, transaction, request, *monitor);
-  handleLoss(assoc, *monitor);
+  // While the session opens or is released, the monitor runs again in the next one without being told.
+  if (!sessionChanging(assoc)) handleLoss(assoc, *monitor);
   return 0;
 }
 

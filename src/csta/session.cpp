@@ -296,7 +296,7 @@ int openFor(Association& assoc, Transaction& transaction) {
 // The opening's answer: the session is open for everybody who waits for it, once the opener has gone on.
 int takeOpeningAnswer(Association& assoc, Transaction& transaction, const Element& response, Handler then) {
   auto& session = sessionOf(assoc);
-  if (session.state.phase != Phase::Opening || session.opener != transaction.ID) {
+  if (!opensSession(assoc, transaction)) {
     return isCancelledMonitor(transaction) ? 0 : runSlot(then, assoc, transaction, response);
   }
   const auto step = nextStep(session.state, SessionInput::OpeningAnswered, inUse(assoc, session));
@@ -318,11 +318,7 @@ int takeOpeningAnswer(Association& assoc, Transaction& transaction, const Elemen
 
 bool sessionOpen(Association& assoc) { return sessionOf(assoc).state.phase == Phase::Open && active(assoc); }
 
-bool acceptsRequest(Association& assoc, const Transaction& transaction) {
-  const auto& session = sessionOf(assoc);
-  return session.state.phase == Phase::Open ||
-         (session.state.phase == Phase::Opening && session.opener == transaction.ID);
-}
+bool acceptsRequest(Association& assoc, const Transaction&) { return sessionOf(assoc).state.phase == Phase::Open; }
 
 void noteUse(Association& assoc, Transaction& transaction) {
   transaction.fields<SessionUse>().opening = sessionOf(assoc).openings;
@@ -363,6 +359,10 @@ int reopenFor(Association& assoc, Transaction& monitor, Handler restart) {
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response) {
   return takeOpeningAnswer(assoc, transaction, response, transaction.on_response);
+}
+
+int refuseOpeningRequest(Association& assoc, Transaction& transaction, const Element& response, Handler then) {
+  return takeOpeningAnswer(assoc, transaction, response, then);
 }
 
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response) {
@@ -466,6 +466,11 @@ bool sessionWillReopen(Association& assoc) {
   });
 }
 
+bool sessionChanging(Association& assoc) {
+  const auto phase = sessionOf(assoc).state.phase;
+  return phase == Phase::Opening || phase == Phase::Releasing;
+}
+
 bool opensSession(Association& assoc, const Transaction& transaction) {
   const auto& session = sessionOf(assoc);
   return session.state.phase == Phase::Opening && session.opener == transaction.ID;
@@ -492,8 +497,8 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   return 0;
 }
 
+// The session is closed now, and with that every detach that waits is answered, this one too.
 int onDetachTimeout(Association& assoc, Transaction& transaction, const Element&) {
-  std::erase(sessionOf(assoc).detaches, transaction.ID);
   run(assoc, transaction, SessionInput::DetachTimeout);
   return 0;
 }

@@ -24,6 +24,10 @@ int attach(Association& assoc, Transaction& transaction, Handler operation, cons
 int reopenFor(Association& assoc, Transaction& monitor, Handler restart);
 
 int RequestSystemStatusResponse(Association& assoc, Transaction& transaction, const Element& response);
+
+/// The server refuses the request of an INVITE that it has accepted: the session is open all the same, and `then`
+/// deals with the refusal before those that wait go on.
+int refuseOpeningRequest(Association& assoc, Transaction& transaction, const Element& response, Handler then);
 int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const Element& response);
 
 int checkNetworkChange(Association& assoc, Transaction& transaction, const Element& parameters);
@@ -60,6 +64,9 @@ bool heardOfClose(Association& assoc, Transaction& transaction);
 
 /// A running monitor will open the session again, or somebody waits for its next opening.
 bool sessionWillReopen(Association& assoc);
+
+/// The session is opening, or being released.
+bool sessionChanging(Association& assoc);
 
 /// The transaction sent the INVITE of the session that is opening.
 bool opensSession(Association& assoc, const Transaction& transaction);

@@ -103,6 +103,11 @@ class Recording final : public console::Output {
     return found != seen.end() ? found->second : Seen();
   }
 
+  const Seen* find(std::string_view id) const {
+    const auto found = seen.find(id);
+    return found != seen.end() ? &found->second : nullptr;
+  }
+
   std::map<std::string, Seen, std::less<>> seen;
   std::vector<EngineCall> calls;
   Texts untaken_calls;
@@ -230,6 +235,13 @@ std::string LayerTest::resultOf(std::string_view id) const {
 std::optional<ResultCode> LayerTest::codeOf(std::string_view id) const { return run_->recording.of(id).code; }
 Element LayerTest::answerOf(std::string_view id) const { return run_->recording.of(id).answer; }
 std::vector<Report> LayerTest::reportsOf(std::string_view id) const { return run_->recording.of(id).reports; }
+
+std::size_t LayerTest::countSeen(std::string_view id, std::string_view name) const {
+  const auto* seen = run_->recording.find(id);
+  if (seen == nullptr) return 0;
+  const bool as_result = seen->code && textOf(*seen->code) == name;
+  return (as_result ? 1 : 0) + static_cast<std::size_t>(std::ranges::count(seen->reports, name, &Report::name));
+}
 
 Element LayerTest::lastReport(std::string_view id, std::string_view name) const {
   const auto reports = reportsOf(id);

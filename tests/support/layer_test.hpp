@@ -94,6 +94,8 @@ class LayerTest : public testing::Test {
   Element answerOf(std::string_view id) const;
   std::vector<Report> reportsOf(std::string_view id) const;
   Element lastReport(std::string_view id, std::string_view name) const;
+  /// How often the result or a report had that name, cheaply enough for many steps.
+  std::size_t countSeen(std::string_view id, std::string_view name) const;
   /// The names of the reports since the last take.
   Texts takeProgress(std::string_view id);
 
