@@ -321,3 +321,146 @@ TEST_F(CstaSession, HooksTouchOnlyAnOpenSession) {
 
 }  // namespace
 }  // namespace pal::test
+
+namespace pal::test {
+namespace {
+
+using CstaSessionEnd = CstaTest;
+
+TEST_F(CstaSessionEnd, OneLossOfTwoMonitorsClosesOnceAndOpensOnce) {
+  for (const auto* loss : {"", R"("timestamp":"5")"}) {
+    begin();
+    startMonitor();
+    startMonitor("n", "202", "y1");
+    loseSession(loss);
+    EXPECT_THAT(callsOf("sipcsta.close"), testing::SizeIs(1)) << loss;
+    EXPECT_THAT(takeSent(), ElementsAre("INVITE")) << loss;
+    answer(lastCall("sipcsta.submit").id, "RequestSystemStatusResponse");
+    EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "MonitorStart")) << loss;
+    EXPECT_THAT(log(), HasSubstr("already processed"));
+  }
+}
+
+TEST_F(CstaSessionEnd, TwoDetachesSendOneByeAndBothAreAnswered) {
+  startMonitor();
+  call("d1", "detach");
+  call("d2", "detach");
+  EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(1));
+  answerBye("d1");
+  EXPECT_EQ(resultOf("d1"), "0");
+  EXPECT_EQ(resultOf("d2"), "0");
+
+  // And one that comes once the session has ended.
+  call("d3", "detach");
+  EXPECT_EQ(resultOf("d3"), "0");
+  EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(1));
+}
+
+TEST_F(CstaSessionEnd, AnAdoptedOrAcceptedCallHearsOfALoss) {
+  for (const auto* method : {"adoptCall", "acceptTransfer"}) {
+    begin();
+    startMonitor();
+    placeCall("c", "71");
+    ask("a", method, R"("callID":"71")");
+    EXPECT_EQ(resultOf("a"), "0");
+    loseSession();
+    EXPECT_THAT(takeProgress("a"), ElementsAre("ConnectionError")) << method;
+    EXPECT_THAT(log(), Not(HasSubstr("Not CSTA monitor"))) << method;
+  }
+}
+
+TEST_F(CstaSessionEnd, TheLastMonitorsSessionEndsWithTheLastRequestThatUsesIt) {
+  startMonitor();
+  ask("e", "clearCall", R"("callID":"7")");
+  cancel("m");
+  EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
+  answer("e", "ClearConnectionResponse");
+  EXPECT_EQ(lastCall("sipcsta.release").id, "e");
+  answerBye("e");
+  expectQuietEnd();
+
+  // A call that listens on its own keeps no session: it ends with it.
+  begin();
+  startMonitor();
+  ask("a", "answerCall", R"("callID":"8")");
+  ask("s", "stopMonitor", R"("monitorUri":"201")");
+  answer("s", "MonitorStopResponse");
+  EXPECT_THAT(callsOf("sipcsta.release"), IsEmpty());
+  answer("a", "AnswerCallResponse");
+  EXPECT_EQ(lastCall("sipcsta.release").id, "a");
+  answerBye("a");
+  EXPECT_EQ(resultOf("a"), "ConnectionError");
+  expectQuietEnd();
+}
+
+TEST_F(CstaSessionEnd, ARefusedMonitorAsksAgainWithoutDroppingTheOthers) {
+  for (const auto* refusal : {"invalidDeviceID", "invalidCallState"}) {
+    begin();
+    startMonitor();
+    ask("n", "monitorCalls", R"("monitorUri":"202")");
+    answer("n", "CSTAErrorCode", concat(R"("operation":")", refusal, '"'));
+    EXPECT_EQ(resultOf("n"), refusal);
+    advance(10s);
+    EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "MonitorStart"));
+    answer("n", "CSTAErrorCode", concat(R"("operation":")", refusal, '"'));
+    advance(10s);
+    advance(41s);
+    EXPECT_THAT(callsOf("sipcsta.close"), IsEmpty()) << refusal;
+    EXPECT_THAT(takeProgress("m"), Not(Contains("MonitorLost"))) << refusal;
+    confirmMonitor("n", "y1");
+    EXPECT_THAT(takeProgress("n"), Contains("MonitorActive")) << refusal;
+  }
+}
+
+TEST_F(CstaSessionEnd, OneByePerSession) {
+  // The server no longer knows the session, and then the client detaches.
+  startMonitor();
+  ask("a", "answerCall", R"("callID":"8")");
+  sipError("a", "481 Gone");
+  call("d", "detach");
+  EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(1));
+  ask("b", "answerCall", R"("callID":"9")");
+  EXPECT_THAT(takeSent(), ElementsAre("AnswerCall"));
+  EXPECT_EQ(resultOf("b"), "-2");
+  answerBye("a");
+  EXPECT_EQ(resultOf("d"), "0");
+
+  // A monitor that the server refuses alone in its session begins a new one, and so does the next.
+  begin();
+  setActive("sipcsta");
+  ask("m", "monitorCalls", R"("monitorUri":"201")");
+  sipError("m", "500 Oops");
+  EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(1));
+  ask("n", "monitorCalls", R"("monitorUri":"202")");
+  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart"));
+  answerBye("m");
+  EXPECT_THAT(takeSent(), ElementsAre("INVITE"));
+  sipError("n", "403 Forbidden", "INVITE");
+  EXPECT_THAT(callsOf("sipcsta.release"), testing::SizeIs(1));
+}
+
+TEST_F(CstaSessionEnd, NothingOutlivesASessionThatHasEndedForGood) {
+  // A call whose request was lost before the last monitor went.
+  startMonitor();
+  dial("c");
+  loseSession();
+  EXPECT_EQ(resultOf("c"), "ConnectionError");
+  cancel("m");
+  answer("m", "RequestSystemStatusResponse");
+  answerBye("m");
+  expectQuietEnd();
+
+  // A call adopted after a detach.
+  begin();
+  startMonitor();
+  placeCall("c", "71");
+  call("d", "detach");
+  answerBye("d");
+  ask("a", "adoptCall", R"("callID":"71")");
+  EXPECT_EQ(resultOf("a"), "0");
+  EXPECT_THAT(takeProgress("a"), ElementsAre("ConnectionError"));
+  expectQuietEnd();
+}
+
+}  // namespace
+}  // namespace pal::test
