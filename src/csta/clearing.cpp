@@ -1,6 +1,6 @@
 #include "csta/clearing.hpp"
 
-#include "csta/call_events.hpp"
+#include "csta/call_end.hpp"
 #include "csta/call_store.hpp"
 #include "csta/elements.hpp"
 #include "csta/fields.hpp"
@@ -18,14 +18,6 @@ constexpr auto kLingerAfterClearing = 30'000ms;
 struct Clearing {
   Element clear_request;
 };
-
-Element newClearedEvent(std::string_view method, const Element& connection) {
-  const auto releasing = connection.getChild("deviceID").cloneElement("deviceIdentifier");
-  return newElement("ConnectionClearedEvent",
-                    {newElement("event", "ConnectionClearedEvent"), newElement("method", method),
-                     connection.cloneElement("droppedConnection"), newElement("releasingDevice", {releasing}),
-                     newElement("cause", "normalClearing")});
-}
 
 }  // namespace
 
@@ -74,8 +66,7 @@ int indicateConnectionCleared(Association& assoc, Transaction& transaction, cons
     return 0;
   }
 
-  const auto event = newClearedEvent(transaction.method, connection);
-  for (auto* follower : followersOf(assoc, connection.getChildText("callID"))) MakeCallEvent(assoc, *follower, event);
+  endCall(assoc, connection.getChildText("callID"), {.cause = "normalClearing", .method = transaction.method});
   return 0;
 }
 

@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "csta/call_end.hpp"
 #include "csta/call_store.hpp"
 #include "csta/elements.hpp"
 #include "csta/event_translation.hpp"
@@ -68,11 +69,12 @@ class EventReport {
     if (name_ == "Transferred") clearTransferredCalls();
     if (name_ == "Diverted" && direction_ == kInbound) clearDivertedCall();
     if (name_ == "Held" || name_ == "Retrieved") applyHold(named_device);
-    if (name_ == "ConnectionCleared") forgetCall(call_id_);
+    if (name_ == "ConnectionCleared") forgetCall(call_id_, event_.getChildText("cause").value_or("normalClearing"));
     addDirection();
 
     const int code = report(name_, information_);
     for (const auto& cleared : cleared_reports_) report("ConnectionCleared", cleared);
+    endCalls();
     return code;
   }
 
@@ -108,10 +110,18 @@ class EventReport {
     information_.replaceText("deviceID", monitored);
   }
 
-  void forgetCall(const Text& call_id) {
+  // The call is over once its reports are out. The transactions that listen hear the server's own event of it, except
+  // where the event ends the call only for this device.
+  void forgetCall(const Text& call_id, std::string_view cause, bool heard_by_listeners = true) {
     if (!call_id) return;
-    invalidateCallInfo(assoc_, call_id);
     monitor_.fields<HoldStates>().calls.erase(*call_id);
+    ended_.push_back({*call_id, heard_by_listeners, std::string(cause)});
+  }
+
+  void endCalls() {
+    for (const auto& [call_id, heard, cause] : ended_) {
+      endCall(assoc_, call_id, {.cause = cause, .reported_by = &monitor_, .heard_by_listeners = heard});
+    }
   }
 
   void clearTransferredCalls() {
@@ -120,9 +130,9 @@ class EventReport {
       if (!event_.hasChild(role)) continue;
       const auto old_call_id = event_.getChildText(role, "callID");
       cleared_reports_.push_back(newClearedByTransfer(assoc_, old_call_id, device, device));
-      forgetCall(old_call_id);
+      forgetCall(old_call_id, "transfer");
     }
-    forgetCall(call_id_);
+    forgetCall(call_id_, "transfer");
   }
 
   void clearDivertedCall() {
@@ -135,7 +145,7 @@ class EventReport {
     }
     cleared.replaceText("cause", "diversion");
     cleared_reports_.push_back(cleared);
-    forgetCall(call_id_);
+    forgetCall(call_id_, event_.getChildText("cause").value_or("diversion"), false);
   }
 
   void applyHold(TextView named_device) {
@@ -170,6 +180,12 @@ class EventReport {
   Text call_id_;
   std::string_view direction_ = kUnknownDirection;
   std::vector<Element> cleared_reports_;  // For the calls that have left the device with this event.
+  struct Ended {
+    std::string call_id;
+    bool heard_by_listeners;
+    std::string cause;
+  };
+  std::vector<Ended> ended_;
 };
 
 // The transport passes on the answers that refresh the session, whoever asked, with the session's new expiry.

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "csta/addresses.hpp"
+#include "csta/call_end.hpp"
 #include "csta/call_events.hpp"
 #include "csta/call_store.hpp"
 #include "csta/elements.hpp"
@@ -20,17 +21,7 @@ void indicateClearedCall(Association& assoc, Transaction& monitor, const Element
   const auto call_id = entry.getChildText("callID");
   assoc.info("indicateClearedCall: ", call_id, " is gone");
   progress(assoc, monitor, "ConnectionCleared", withStack(entry.cloneElement("information")));
-
-  for (auto* follower : followersOf(assoc, call_id)) {
-    const auto* call = follower->find<Call>();
-    MakeCallEvent(
-        assoc, *follower,
-        newElement("event", {newElement("method", follower->method), newElement("event", "ConnectionClearedEvent"),
-                             optionalElement("monitorCrossRefID", call != nullptr ? call->last_event_monid : Text()),
-                             newConnection("droppedConnection", call_id, entry.getChildText("deviceID")),
-                             newElement("cause", "snapshot")}));
-  }
-  invalidateCallInfo(assoc, call_id);
+  endCall(assoc, call_id, {.cause = "snapshot", .reported_by = &monitor});
 }
 
 // This device's snapshot says nothing about the calls that another monitor looks after.
