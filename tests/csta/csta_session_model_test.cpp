@@ -51,6 +51,9 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
     calls_.clear();
     told_.clear();
     openers_.clear();
+    listening_.clear();
+    followers_.clear();
+    ended_call_.clear();
     fault_.clear();
     next_id_ = 0;
     processed_ = 0;
@@ -144,6 +147,8 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
     const auto* operation = kOperations[pick(kOperations.size())];
     done_ = concat(operation, ' ', id, ' ', call_id);
     ask(id, operation, members);
+    const std::string_view name = operation;
+    if (name == "answerCall" || name == "adoptCall" || name == "acceptTransfer") followers_[call_id].insert(id);
     return Cause::Quiet;
   }
 
@@ -158,7 +163,9 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
     if (how < 4) {
       done_ = concat(request.service, "Response to ", request.id);
       if (request.invite) answered_opening_ = true;
-      answer(request.id, concat(request.service, "Response"), positiveMembers(request.service));
+      const auto members = positiveMembers(request.service);
+      answer(request.id, concat(request.service, "Response"), members);
+      if (request.service == "MakeCall") followers_[calls_.back()].insert(request.id);
       return Cause::Quiet;
     }
     if (how < 6) {
@@ -203,6 +210,7 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
     const auto call_id = pickFrom(calls_);
     done_ = concat("ConnectionClearedEvent of ", call_id);
     csta("event", concat(R"({"event":"ConnectionClearedEvent",)", connection("droppedConnection", call_id), '}'));
+    ended_call_ = call_id;
     return Cause::Quiet;
   }
 
@@ -213,6 +221,8 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
       const auto& call = calls[processed_];
       if (call.engine != "sipcsta") continue;
       if (call.primitive == "submit") noteSubmit(call);
+      if (call.primitive == "listen") listening_.insert(call.id);
+      if (call.primitive == "stoplisten") listening_.erase(call.id);
       if (call.primitive == "release") noteRelease(call);
       if (call.primitive == "close") noteClose();
     }
@@ -251,10 +261,24 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
   void check(Cause cause, std::size_t live_before) {
     closes_in_step_ = 0;
     noteCalls();
+    const auto now_live = live();
+    const std::set<std::string> alive(now_live.begin(), now_live.end());
+    // What a transaction awaits of an opening keeps it, until the answer or the close.
+    for (const auto& request : open_) {
+      if (request.invite && !alive.contains(request.id)) broken(concat(request.id, " left its opening behind"));
+    }
+    // A call that is over is followed no more.
+    if (const auto call_id = std::exchange(ended_call_, {}); !call_id.empty()) {
+      for (const auto& follower : followers_[call_id]) {
+        if (alive.contains(follower) && listening_.contains(follower)) {
+          broken(concat(follower, " still follows call ", call_id, " after its end"));
+        }
+      }
+    }
     if (closes_in_step_ > 0 && cause == Cause::Quiet && live_before > 1) {
       broken(concat("the session was closed after ", done_, ", which is no fault of the session"));
     }
-    for (const auto& id : live()) {
+    for (const auto& id : now_live) {
       if (openers_.contains(id)) continue;
       auto& seen = told_[id];
       const auto now = countSeen(id, "ConnectionError");
@@ -291,6 +315,9 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
   std::vector<std::string> calls_;
   std::map<std::string, std::size_t> told_;
   std::set<std::string> openers_;
+  std::set<std::string> listening_;
+  std::map<std::string, std::set<std::string>> followers_;
+  std::string ended_call_;
   std::map<std::string, int> byes_by_detach_;
   std::string done_;
   std::string fault_;
