@@ -55,13 +55,12 @@ Transaction* monitorOf(const Association& assoc, const Element& record) {
   return transaction != nullptr && isRunningDeviceMonitor(*transaction) ? transaction : nullptr;
 }
 
-bool monitorRemains(const Association& assoc, const Transaction& asking) {
-  for (const auto& record : records(assoc)) {
-    if (record.hasChild("deviceID")) return true;
+// A device monitor that the server has refused for good has an empty record, and tries again only much later.
+bool holdsMonitor(const Association& assoc, Transaction& transaction) {
+  if (isRunningDeviceMonitor(transaction)) {
+    return assoc.getChild("csta", "monitors").hasChild(transaction.ID, "deviceID");
   }
-  return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
-    return other != &asking && (holdsTemporaryMonitor(*other) || awaitsTemporaryMonitor(*other));
-  });
+  return holdsTemporaryMonitor(transaction) || awaitsTemporaryMonitor(transaction);
 }
 
 bool isMonitored(const Association& assoc, TextView reported_device) {

@@ -20,8 +20,8 @@ Element findMonitorRecord(const Association& assoc, std::string_view device);
 /// The running monitor that a record stands for, or null.
 Transaction* monitorOf(const Association& assoc, const Element& record);
 
-/// Some record has a device, or another call than `asking` holds or awaits a temporary monitor.
-bool monitorRemains(const Association& assoc, const Transaction& asking);
+/// A device monitor that runs with its record, or a call that holds or awaits a temporary monitor.
+bool holdsMonitor(const Association& assoc, Transaction& transaction);
 
 /// The device has a record, or a running temporary monitor.
 bool isMonitored(const Association& assoc, TextView reported_device);

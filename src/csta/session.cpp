@@ -68,17 +68,6 @@ bool isWaiting(const Session& session, const Transaction& transaction) {
 
 void stopWaiting(Session& session, const Transaction& transaction) { std::erase(session.waiting, transaction.ID); }
 
-// A device monitor that the server has refused for good has an empty record, and tries again only much later.
-bool holdsMonitor(const Association& assoc, Transaction& transaction) {
-  if (isRunningDeviceMonitor(transaction)) {
-    return assoc.getChild("csta", "monitors").getChild(transaction.ID).hasChild("deviceID");
-  }
-  if (transaction.stack != kCstaStack || !placesCall(transaction)) return false;
-  if (monitorIdOf(transaction)) return true;
-  const auto state = stateOf(transaction);
-  return !transaction.hasResult() && (state == State::None || state == State::MonitorStartRequested);
-}
-
 // A listener alone does not keep the session: without a monitor, no event of its call comes.
 bool usesSession(const Association& assoc, const Session& session, Transaction& transaction) {
   if (isDetaching(transaction)) return false;
