@@ -93,6 +93,8 @@ TEST_F(RestProvisioning, OnlyTheBestNaptrRecordIsFollowed) {
       R"([{"order":"1","flags":"A","replacement":"a"},{"order":"2","flags":"S","replacement":"b"}])");
   EXPECT_FALSE(section("server").hasChild("sipProxySRV"));
 
+  dns("", "proxy", "[]");
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
   dns("NAPTR", "n.example", R"([{"flags":"S","replacement":"no order"},
       {"order":"99999999999999999999999","flags":"S","replacement":"beyond"},
       {"order":"10","preference":"20","flags":"S","replacement":"second"},
@@ -112,6 +114,8 @@ TEST_F(RestProvisioning, SrvRecordsAreOrderedByPriorityAndWeight) {
   EXPECT_FALSE(section("server").hasChild("sipProxySRV_4"));
 
   advance(6s);
+  dns("", "proxy", "[]");
+  query(R"({"OUTBOUND_PROXY_DNSSRV":"srv","CSTA_GATEWAY_DNSSRV":"srv","OUTBOUND_PROXY_HOST":"proxy"})");
   dns("SRV", "srv", R"([{"priority":"1","weight":"60","port":"1","target":"x"},
                         {"priority":"1","weight":"40","port":"1","target":"y"},
                         {"priority":"1","weight":"0","port":"1","target":"z"}])");
