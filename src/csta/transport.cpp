@@ -38,8 +38,7 @@ int submit(Association& assoc, Transaction& transaction, const Element& request,
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& request) {
-  if (isStopped(transaction)) return;
-  transport(assoc).listenCsta(transaction, request);
+  if (transport(assoc).listenCsta(transaction, request) < 0) return;
   transaction.fields<Expectations>();
   assoc.fields<Use>().since_reset = true;
 }

@@ -361,12 +361,14 @@ int Gateway::submitCsta(Transaction& transaction, const Element& request, CstaTr
   return code;
 }
 
-void Gateway::listenCsta(Transaction& transaction, const Element& request) {
-  if (engines_.sipcsta == nullptr || !maySend(transaction, request.getName(), false)) return;
+int Gateway::listenCsta(Transaction& transaction, const Element& request) {
+  if (engines_.sipcsta == nullptr) return kNoEngine;
+  if (!maySend(transaction, request.getName(), false)) return kCancelled;
   engines_.sipcsta->listen(transaction, request);
   auto& record = index_->traffic(transaction);
   record.csta_handler = concat(request.getName(), "Event");
   index_->refileCsta(transaction, record);
+  return 0;
 }
 
 void Gateway::stoplistenCsta(Transaction& transaction) {
@@ -451,6 +453,7 @@ int Gateway::lookUp(Transaction& transaction, const Element& request) {
 
 int Gateway::addDnsServer(Transaction& transaction, const Element& server) {
   if (engines_.dns_resolver == nullptr) return kNoEngine;
+  if (!maySend(transaction, "addServer", false)) return kCancelled;
   return engines_.dns_resolver->addServer(transaction, server);
 }
 
@@ -503,10 +506,13 @@ RestDelivery Gateway::takeRestEntry(Transaction& transaction, RestEntry entry, c
     case RestOrigin::Channel: request = Index::oldest(record, opening); break;
     case RestOrigin::Unknown: request = Index::oldest(record, rest); break;
   }
+  const bool failed = entry == RestEntry::HttpErrorResponse || entry == RestEntry::Fault;
   if (request == record.open.end()) {
     // A channel that awaits no answer may still break.
-    const bool channel = record.channel && origin != RestOrigin::Request;
-    return {.awaited = channel, .origin = RestOrigin::Channel};
+    const bool breaks = failed && record.channel && origin != RestOrigin::Request;
+    if (breaks) record.channel = false;
+    index_->change(transaction, record);
+    return {.awaited = breaks, .origin = RestOrigin::Channel};
   }
 
   RestDelivery delivery{.awaited = true, .origin = opening(*request) ? RestOrigin::Channel : RestOrigin::Request};
@@ -514,7 +520,6 @@ RestDelivery Gateway::takeRestEntry(Transaction& transaction, RestEntry entry, c
     delivery.on_response = request->on_response;
     delivery.on_http_error = request->on_http_error;
   }
-  const bool failed = entry == RestEntry::HttpErrorResponse || entry == RestEntry::Fault;
   const bool answered = entry == RestEntry::on_response && element.getChild("resultCode").textView() != "PARTIAL";
   if (failed && delivery.origin == RestOrigin::Channel) record.channel = false;
   if (failed || answered) index_->settle(transaction, record, request);

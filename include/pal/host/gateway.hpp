@@ -88,7 +88,7 @@ class Gateway {
   int perform(Transaction& transaction, SipPrimitive primitive, const Element& argument = {});
   int perform(Transaction& transaction, HandoverPrimitive primitive, const Element& argument);
   int submitCsta(Transaction& transaction, const Element& request, CstaTransport::Carrier carrier);
-  void listenCsta(Transaction& transaction, const Element& request);
+  int listenCsta(Transaction& transaction, const Element& request);
   void stoplistenCsta(Transaction& transaction);
   int releaseCsta(Transaction& transaction);
   void closeCsta(Transaction& transaction);
