@@ -104,6 +104,29 @@ TEST_F(RestProvisioning, OnlyTheBestNaptrRecordIsFollowed) {
   EXPECT_EQ(lookUps().back(), "SRV _sip._tcp.d");
 }
 
+TEST_F(RestProvisioning, ACancelledQueryLooksUpNothingMore) {
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
+  cancel("q");
+  dns("NAPTR", "n.example", R"([{"order":"10","preference":"10","flags":"s","replacement":"_sip._udp.d"}])");
+  EXPECT_EQ(lookUps().back(), " proxy");
+  EXPECT_THAT(log(), HasSubstr("look-up of queryProvisioning q not sent: cancelled"));
+  EXPECT_FALSE(section("server").hasChild("sipProxySRV_1"));
+}
+
+// Each answer names its look-up, so a copy is not taken for the answer to another.
+TEST_F(RestProvisioning, ALookUpsAnswerTwiceIsOneAnswer) {
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
+  const auto naptr = R"([{"order":"10","preference":"10","flags":"s","replacement":"_sip._udp.d"}])";
+  dns("NAPTR", "n.example", naptr);
+  dns("NAPTR", "n.example", naptr);
+  EXPECT_THAT(log(), HasSubstr("dropped on_dns_response for q, which awaits no such answer"));
+  EXPECT_EQ(lookUps().back(), "SRV _sip._udp.d");
+  EXPECT_EQ(live(), Texts{"q"});
+  dns("", "proxy", "[]");
+  dns("SRV", "_sip._udp.d", R"([{"priority":"1","weight":"0","port":"5060","target":"a.d"}])");
+  EXPECT_THAT(live(), IsEmpty());
+}
+
 TEST_F(RestProvisioning, SrvRecordsAreOrderedByPriorityAndWeight) {
   query(R"({"OUTBOUND_PROXY_DNSSRV":"srv","CSTA_GATEWAY_DNSSRV":"srv","OUTBOUND_PROXY_HOST":"proxy"})");
   dns("SRV", "srv", R"([{"priority":"20","weight":"5","port":"1","target":"c","ttl":"9"},{"priority":"5","weight":"0"},
