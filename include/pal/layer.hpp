@@ -47,6 +47,8 @@ class Layer {
   int cancelmonitorCalls(Transaction& transaction) { return on_cancel(transaction); }
 
  private:
+  void settle(Transaction& transaction);
+
   Association assoc_;
 };
 

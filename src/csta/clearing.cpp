@@ -75,7 +75,10 @@ int indicateConnectionCleared(Association& assoc, Transaction& transaction, cons
   }
 
   const auto event = newClearedEvent(transaction.method, connection);
-  for (auto* follower : followersOf(assoc, connection.getChildText("callID"))) MakeCallEvent(assoc, *follower, event);
+  for (auto* follower : followersOf(assoc, connection.getChildText("callID"))) {
+    MakeCallEvent(assoc, *follower, event);
+    followWhatItListensFor(assoc, *follower, {});
+  }
   return 0;
 }
 

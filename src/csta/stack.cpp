@@ -14,6 +14,7 @@
 #include "csta/sip_answers.hpp"
 #include "csta/snapshot.hpp"
 #include "csta/supervision.hpp"
+#include "csta/transport.hpp"
 
 namespace pal::sipcsta {
 namespace {
@@ -78,8 +79,11 @@ constexpr auto kHandlers = std::to_array<NamedHandler>({
 }  // namespace
 
 const StackTable& table() {
-  static constexpr StackTable kTable{
-      .operations = kOperations, .handlers = kHandlers, .on_detach = onDetach, .on_detach_timeout = onDetachTimeout};
+  static constexpr StackTable kTable{.operations = kOperations,
+                                     .handlers = kHandlers,
+                                     .on_detach = onDetach,
+                                     .on_detach_timeout = onDetachTimeout,
+                                     .after_each = followWhatItListensFor};
   return kTable;
 }
 

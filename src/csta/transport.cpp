@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "csta/call_events.hpp"
+#include "csta/fields.hpp"
 #include "pal/host/stopping.hpp"
 
 namespace pal::sipcsta {
@@ -41,6 +43,7 @@ void listen(Association& assoc, Transaction& transaction, const Element& request
   if (transport(assoc).listenCsta(transaction, request) < 0) return;
   transaction.fields<Expectations>();
   assoc.fields<Use>().since_reset = true;
+  followWhatItListensFor(assoc, transaction, {});
 }
 
 void stoplisten(Association& assoc, Transaction& transaction) { transport(assoc).stoplistenCsta(transaction); }
@@ -50,6 +53,18 @@ bool close(Association& assoc, Transaction& transaction) {
   if (std::exchange(assoc.fields<Use>().closed, true)) return false;
   transport(assoc).closeCsta(transaction);
   return true;
+}
+
+// A device monitor takes the events of its cross reference, and a call's transaction those of the call it follows.
+int followWhatItListensFor(Association& assoc, Transaction& transaction, const Element&) {
+  auto& gateway = assoc.gateway();
+  if (!gateway.listens(transaction, Engine::sipcsta)) return 0;
+  if (isDeviceMonitor(transaction)) {
+    gateway.followCsta(transaction, {.monitor = monitorIdOf(transaction)});
+  } else {
+    gateway.followCsta(transaction, {.call = followedCallId(transaction)});
+  }
+  return 0;
 }
 
 bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }

@@ -16,6 +16,10 @@ int release(Association& assoc, Transaction& transaction);
 /// Drops the session once per opening: false, and nothing done, when it was dropped since its last INVITE went out.
 bool close(Association& assoc, Transaction& transaction);
 
+/// Tells the gateway what the listener now follows, by which it routes the session's events. It runs after every
+/// call into the stack for a transaction.
+int followWhatItListensFor(Association& assoc, Transaction& transaction, const Element& element);
+
 /// The transaction has sent or listened through this door, which one of another stack never has.
 bool usesTransport(const Transaction& transaction);
 bool isListening(const Association& assoc, const Transaction& transaction);

@@ -70,10 +70,13 @@ struct Traffic {
   SipListening sip;
   SipListening::Keys sip_filed;
   Text csta_handler;
+  CstaInterest csta_interest;
+  CstaInterest csta_filed;
   bool channel = false;
   bool serves_others = false;
   bool changed = false;
   bool indexed = false;
+  bool csta_filed_as_listener = false;
 };
 
 using Listeners = std::map<std::uint64_t, Transaction*>;
@@ -156,7 +159,11 @@ struct Gateway::Index {
   Listeners sip_transfers;
   std::map<std::string, Listeners, std::less<>> sip_by_call_id;
   std::map<std::int64_t, Listeners, std::less<>> sip_by_index;
-  Listeners csta_listeners;
+  // The CSTA listeners: those that name nothing, the monitors (for events of no monitor), and by what they name.
+  Listeners csta_every;
+  Listeners csta_monitors;
+  std::map<std::string, Listeners, std::less<>> csta_by_monitor;
+  std::map<std::string, Listeners, std::less<>> csta_by_call;
 
   Traffic& traffic(Transaction& transaction) {
     auto& record = transaction.fields<Traffic>();
@@ -186,9 +193,41 @@ struct Gateway::Index {
     change(transaction, record);
   }
 
+  void fileCsta(Transaction& transaction, const Traffic& record, const CstaInterest& interest, bool add) {
+    const auto serial = record.serial;
+    if (interest.monitor) {
+      file(csta_monitors, serial, &transaction, add);
+      fileUnder(csta_by_monitor, *interest.monitor, serial, &transaction, add);
+    } else if (interest.call) {
+      fileUnder(csta_by_call, *interest.call, serial, &transaction, add);
+    } else {
+      file(csta_every, serial, &transaction, add);
+    }
+  }
+
   void refileCsta(Transaction& transaction, Traffic& record) {
-    file(csta_listeners, record.serial, &transaction, record.csta_handler.has_value());
+    if (record.csta_filed_as_listener) fileCsta(transaction, record, record.csta_filed, false);
+    record.csta_filed_as_listener = record.csta_handler.has_value();
+    record.csta_filed = record.csta_interest;
+    if (record.csta_filed_as_listener) fileCsta(transaction, record, record.csta_filed, true);
     change(transaction, record);
+  }
+
+  // Whatever may take the event is filed under one of these: a part of the event that names a call, its monitor,
+  // or nothing.
+  Transaction* nextCstaCandidate(const Element& event, std::uint64_t serial) const {
+    Transaction* earliest = nullptr;
+    std::uint64_t at = 0;
+    earliestAfter(csta_every, serial, earliest, at);
+    if (const auto monitor = event.getChild("monitorCrossRefID")) {
+      earliestUnder(csta_by_monitor, monitor.textView(), serial, earliest, at);
+    } else {
+      earliestAfter(csta_monitors, serial, earliest, at);
+    }
+    for (const auto& part : event.children()) {
+      if (const auto call = part.getChild("callID")) earliestUnder(csta_by_call, call.textView(), serial, earliest, at);
+    }
+    return earliest;
   }
 
   void open(Transaction& transaction, OpenRequest request) {
@@ -369,6 +408,13 @@ int Gateway::listenCsta(Transaction& transaction, const Element& request) {
   record.csta_handler = concat(request.getName(), "Event");
   index_->refileCsta(transaction, record);
   return 0;
+}
+
+void Gateway::followCsta(Transaction& transaction, const CstaInterest& interest) {
+  auto& record = index_->traffic(transaction);
+  if (record.csta_interest == interest) return;
+  record.csta_interest = interest;
+  if (record.csta_handler) index_->refileCsta(transaction, record);
 }
 
 void Gateway::stoplistenCsta(Transaction& transaction) {
@@ -564,12 +610,10 @@ Transaction* Gateway::nextSipReceiver(const Element& event, const Transaction* a
   return nullptr;
 }
 
-Transaction* Gateway::nextCstaReceiver(const Element&, const Transaction* after, std::string& handler) {
-  const auto& listeners = index_->csta_listeners;
-  const auto next = listeners.upper_bound(serialOf(after));
-  if (next == listeners.end()) return nullptr;
-  handler = *recordOf(*next->second)->csta_handler;
-  return next->second;
+Transaction* Gateway::nextCstaReceiver(const Element& event, const Transaction* after, std::string& handler) {
+  auto* next = index_->nextCstaCandidate(event, serialOf(after));
+  if (next != nullptr) handler = *recordOf(*next)->csta_handler;
+  return next;
 }
 
 void Gateway::begin(Transaction& transaction) { index_->traffic(transaction); }
@@ -625,7 +669,7 @@ void Gateway::forget(Transaction& transaction) {
   if (record == nullptr) return;
   auto& index = *index_;
   index.fileSip(transaction, *record, record->sip_filed, false);
-  file(index.csta_listeners, record->serial, &transaction, false);
+  if (record->csta_filed_as_listener) index.fileCsta(transaction, *record, record->csta_filed, false);
   index.recorded.erase(record->serial);
   std::erase(index.changed, &transaction);
   *record = {};

@@ -56,6 +56,17 @@ struct RestDelivery {
   Handler on_http_error = nullptr;
 };
 
+/// What a CSTA listener takes of the session's events, as its stack knows it. A listener that names nothing takes
+/// every event, and its own handler decides.
+struct CstaInterest {
+  /// A device monitor's cross reference: it takes the events that name it, and those that name no monitor.
+  Text monitor;
+  /// A call's id: the listener takes the events of which a part names the call.
+  Text call;
+
+  bool operator==(const CstaInterest&) const = default;
+};
+
 class Gateway {
  public:
   Gateway(Host& host, const Engines& engines);
@@ -90,6 +101,8 @@ class Gateway {
   int submitCsta(Transaction& transaction, const Element& request, CstaTransport::Carrier carrier);
   int listenCsta(Transaction& transaction, const Element& request);
   void stoplistenCsta(Transaction& transaction);
+  /// What the listener follows now. Its stack tells it after each change; the events are routed by it.
+  void followCsta(Transaction& transaction, const CstaInterest& interest);
   int releaseCsta(Transaction& transaction);
   void closeCsta(Transaction& transaction);
   int checkCstaNetwork(Transaction& transaction, const Element& parameters);
