@@ -69,6 +69,8 @@ struct Traffic {
   std::vector<OpenRequest> open;
   SipListening sip;
   SipListening::Keys sip_filed;
+  /// The URIs of its subscriptions, with how many of them each has.
+  std::map<std::string, int, std::less<>> subscribed;
   Text csta_handler;
   CstaInterest csta_interest;
   CstaInterest csta_filed;
@@ -156,6 +158,9 @@ struct Gateway::Index {
   Listeners recorded;  ///< Every transaction with a record, by serial.
   Listeners sip_account;
   Listeners sip_notifications;
+  // Of those, the ones that have subscribed nothing, and the others by the URIs that they subscribed.
+  Listeners sip_unsubscribed;
+  std::map<std::string, Listeners, std::less<>> sip_by_uri;
   Listeners sip_transfers;
   std::map<std::string, Listeners, std::less<>> sip_by_call_id;
   std::map<std::int64_t, Listeners, std::less<>> sip_by_index;
@@ -187,10 +192,34 @@ struct Gateway::Index {
   void refileSip(Transaction& transaction, Traffic& record) {
     auto keys = record.sip.keys();
     if (keys == record.sip_filed) return;
+    const bool notified = record.sip_filed.notifications;
     fileSip(transaction, record, record.sip_filed, false);
     fileSip(transaction, record, keys, true);
     record.sip_filed = std::move(keys);
+    if (notified != record.sip_filed.notifications) fileSubscriptions(transaction, record, !notified);
     change(transaction, record);
+  }
+
+  // Files what the listener subscribed, or takes it out.
+  void fileSubscriptions(Transaction& transaction, const Traffic& record, bool add) {
+    for (const auto& [uri, count] : record.subscribed) fileUnder(sip_by_uri, uri, record.serial, &transaction, add);
+    file(sip_unsubscribed, record.serial, &transaction, add && record.subscribed.empty());
+  }
+
+  void subscribe(Transaction& transaction, Traffic& record, const std::string& uri) {
+    if (++record.subscribed[uri] > 1 || !record.sip_filed.notifications) return;
+    fileUnder(sip_by_uri, uri, record.serial, &transaction, true);
+    file(sip_unsubscribed, record.serial, &transaction, false);
+  }
+
+  void unsubscribe(Transaction& transaction, Traffic& record, std::string_view uri) {
+    const auto held = record.subscribed.find(uri);
+    if (held == record.subscribed.end() || --held->second > 0) return;
+    if (record.sip_filed.notifications) fileUnder(sip_by_uri, held->first, record.serial, &transaction, false);
+    record.subscribed.erase(held);
+    if (record.sip_filed.notifications && record.subscribed.empty()) {
+      file(sip_unsubscribed, record.serial, &transaction, true);
+    }
   }
 
   void fileCsta(Transaction& transaction, const Traffic& record, const CstaInterest& interest, bool add) {
@@ -250,7 +279,14 @@ struct Gateway::Index {
     Transaction* earliest = nullptr;
     std::uint64_t at = 0;
     switch (event.kind) {
-      case SipEventAddress::Kind::Notification: earliestAfter(sip_notifications, serial, earliest, at); break;
+      case SipEventAddress::Kind::Notification:
+        if (event.uri) {
+          earliestAfter(sip_unsubscribed, serial, earliest, at);
+          earliestUnder(sip_by_uri, *event.uri, serial, earliest, at);
+        } else {
+          earliestAfter(sip_notifications, serial, earliest, at);
+        }
+        break;
       case SipEventAddress::Kind::Account: earliestAfter(sip_account, serial, earliest, at); break;
       case SipEventAddress::Kind::TransferStatus: earliestAfter(sip_transfers, serial, earliest, at); break;
       case SipEventAddress::Kind::Call:
@@ -367,6 +403,10 @@ int Gateway::perform(Transaction& transaction, SipPrimitive primitive, const Ele
   if (primitive == SipPrimitive::make_call) record.sip.callPlaced(code);
   if (primitive == SipPrimitive::stoplisten) record.sip = {};
   index.refileSip(transaction, record);
+  if (const auto uri = argument.getChildText("To"); uri && code >= 0) {
+    if (primitive == SipPrimitive::subscribe) index.subscribe(transaction, record, *uri);
+    if (primitive == SipPrimitive::unsubscribe) index.unsubscribe(transaction, record, *uri);
+  }
   if (primitive == SipPrimitive::release) {
     // Releasing the user agent ends all listening on it, and all that its queries await.
     for (const auto& [serial, listener] : index.recorded) {
@@ -374,6 +414,7 @@ int Gateway::perform(Transaction& transaction, SipPrimitive primitive, const Ele
       listening.sip = {};
       std::erase_if(listening.open, [](const OpenRequest& open) { return open.engine == Engine::pjsip; });
       index.refileSip(*listener, listening);
+      listening.subscribed.clear();
       index.change(*listener, listening);
     }
   }
@@ -669,6 +710,7 @@ void Gateway::forget(Transaction& transaction) {
   if (record == nullptr) return;
   auto& index = *index_;
   index.fileSip(transaction, *record, record->sip_filed, false);
+  if (record->sip_filed.notifications) index.fileSubscriptions(transaction, *record, false);
   if (record->csta_filed_as_listener) index.fileCsta(transaction, *record, record->csta_filed, false);
   index.recorded.erase(record->serial);
   std::erase(index.changed, &transaction);
