@@ -63,7 +63,7 @@ void Channel::connect() {
   deadline_ = context_.deadlineAfter(context_.options.timeout);
   socket_.reset();
   connection_.emplace(context_.transfers, context_.options, route_.url(), route_.checksCertificate());
-  connection_->set(CURLOPT_CONNECT_ONLY, 1L);
+  connection_->connectOnly();
   connection_->start();
 }
 

@@ -21,8 +21,6 @@ HttpAttempt::HttpAttempt(Context& context, const Route& route, const std::string
   transfer_.set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t{kLargestBody});
   setHeaders(route);
 
-  transfer_.set(CURLOPT_PREREQFUNCTION, onConnected);
-  transfer_.set(CURLOPT_PREREQDATA, this);
   transfer_.set(CURLOPT_HEADERFUNCTION, onHeaderLine);
   transfer_.set(CURLOPT_HEADERDATA, this);
   transfer_.set(CURLOPT_WRITEFUNCTION, onBody);
@@ -71,11 +69,6 @@ void HttpAttempt::takeHeaderLine(std::string_view line) {
   } else if (contains(line, ":")) {
     reply_.headers.push_back(Header::fromLine(line));
   }
-}
-
-int HttpAttempt::onConnected(void* self, char*, char*, int, int) noexcept {
-  static_cast<HttpAttempt*>(self)->connected_ = true;
-  return CURL_PREREQFUNC_OK;
 }
 
 std::size_t HttpAttempt::onHeaderLine(char* data, std::size_t, std::size_t size, void* self) noexcept {
