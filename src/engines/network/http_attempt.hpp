@@ -23,7 +23,8 @@ class HttpAttempt {
 
  private:
   void setHeaders(const Route& route);
-  void takeHeaderLine(std::string_view line);
+  /// False ends the transfer.
+  bool takeHeaderLine(std::string_view line);
 
   static std::size_t onHeaderLine(char* data, std::size_t, std::size_t size, void* self) noexcept;
   static std::size_t onBody(char* data, std::size_t, std::size_t size, void* self) noexcept;
@@ -31,6 +32,8 @@ class HttpAttempt {
   bool changes_;
   bool head_complete_ = false;
   bool awaits_reply_ = true;  ///< An "HTTP/" line would be the status line of the next reply.
+  int refusals_ = 0;
+  bool refused_again_ = false;  ///< The answer to a challenge is refused: the attempt ends with that reply.
   std::size_t received_ = 0;
   Reply reply_;
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_lines_{nullptr, curl_slist_free_all};

@@ -21,6 +21,15 @@ class Credentials(NetworkTest):
         self.assertEqual([request.body for request in pbx.requests], [b"", b"", b"%PDF", b"%PDF"])
         self.assertNotIn(BASIC.split()[1], str(pbx.authorizations()))
 
+    async def test_a_challenge_is_answered_once_even_when_it_says_that_the_answer_was_stale(self):
+        for identification, requests in [({}, 2), (auth_cookie("SECRET-revoked"), 3)]:
+            with self.subTest(retained=bool(identification)):
+                pbx = await self.start_pbx(digest="stale")
+                console = await self.attached(pbx.url, restAuthMethod="Digest", identification=identification)
+                self.assertEqual(await console.result("getAddressBookEntries"), "401 Unauthorized")
+                self.assertEqual([text and text.split()[0] for text in pbx.authorizations()],
+                                 [None] * (requests - 1) + ["Digest"])
+
     async def test_renews_an_expired_cookie_and_then_retains_the_credentials(self):
         pbx = await self.start_pbx()
 
