@@ -142,6 +142,7 @@ int Transfers::onClose(void* self, curl_socket_t socket) noexcept {
 Transfer::Transfer(Transfers& transfers, const NetworkOptions& options, const Url& url, bool checks_certificate)
     : transfers_(transfers) {
   set(CURLOPT_PRIVATE, this);
+  set(CURLOPT_ERRORBUFFER, error_.data());
   set(CURLOPT_URL, url.text().c_str());
   set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
@@ -204,9 +205,14 @@ std::optional<Failure> Transfer::failure() const {
     case CURLE_COULDNT_CONNECT: return connectFailure(easy_);
     case CURLE_COULDNT_RESOLVE_HOST: return Failure{"EHOSTUNREACH", "Unknown host"};
     case CURLE_PEER_FAILED_VERIFICATION: return Failure{"EPROTO", "Certificate refused"};
+    // libcurl gives up on a head of more than 300 KiB in all, and reports it as a failure to receive.
+    case CURLE_RECV_ERROR:
+      if (std::string_view(error_.data()).starts_with("Too large response headers")) {
+        return Failure{"EMSGSIZE", "Header larger than 300 KiB"};
+      }
+      return connectionLost();
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR: return connectionLost();
     // Once it runs, libcurl gives this for a trailer line without a colon, which in the head it calls a weird reply.
     case CURLE_BAD_FUNCTION_ARGUMENT:

@@ -3,6 +3,7 @@
 
 #include <curl/curl.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,7 @@ class Transfer {
 
   Transfers& transfers_;
   CURL* easy_ = curl_easy_init();
+  std::array<char, CURL_ERROR_SIZE> error_{};
   std::optional<CURLcode> code_;
   bool started_ = false;
   bool connects_only_ = false;

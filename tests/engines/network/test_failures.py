@@ -30,6 +30,7 @@ class Failures(NetworkTest):
             (OK + b"Content-Length: %d\r\n\r\n" % (LIMIT + 1), TOO_LARGE),
             (OK + b"Content-Encoding: gzip\r\n\r\n" + gzip.compress(b" " * LIMIT + b"{}", 1), TOO_LARGE),
             (OK + b"X-Padding: " + b"x" * (50 << 20) + b"\r\n\r\n{}", "EMSGSIZE: Header line longer than 100 KiB"),
+            (OK + b"X-Padding: %b\r\n" % (b"x" * 1000) * 400 + b"\r\n{}", "EMSGSIZE: Header larger than 300 KiB"),
             (b"HTTP/1.1 302 Found\r\nLocation: %b\r\n\r\n" % elsewhere.url.encode(), "302 Found"),
             (b"HTTP/1.1 403 Forbidden\r\nReason: ACCOUNT_LOCKED\r\n\r\n", "ACCOUNT_LOCKED"),
             (b'HTTP/1.1 400 Bad\r\n\r\n{"resultCode":"INVALID","hint":"no such book"}', "INVALID - no such book"),
