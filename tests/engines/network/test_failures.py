@@ -154,9 +154,11 @@ class KeptServer:
     async def leave(self, way):
         """Leaves the newest connection as a server may, while no request is out on it."""
         _, writer = self.connections[-1]
-        writer.write({"unasked reply": reply(200, "unasked"), "body after a 204": reply(200, "unasked"),
-                      "408 and close": TIMEOUT_408}.get(way, b""))
-        await writer.drain()
+        unasked = {"unasked reply": reply(200, "unasked"), "body after a 204": reply(200, "unasked"),
+                   "408 and close": TIMEOUT_408}.get(way)
+        if unasked:
+            writer.write(unasked)
+            await writer.drain()
         if way == "reset":
             writer.get_extra_info("socket").setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         if way in ("408 and close", "close", "reset"):
@@ -169,6 +171,7 @@ def entry_of(read):
     return answer.get("entry") if isinstance(answer, dict) else None
 
 
+TAILED = ("204 with a body", "a reply and one more")  # In the same write as the reply.
 TIMEOUT_408 = b"HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
 
 
@@ -184,11 +187,12 @@ class KeptConnections(NetworkTest):
         tls, pem = self.certificate("localhost")
         # libcurl drops what it read past the end of a reply, and may then keep the connection.
         for way, connections in [("kept", 1), ("unasked reply", 3), ("408 and close", 3), ("body after a 204", 3),
-                                 ("204 with a body", None), ("close", 3), ("reset", 3)]:
+                                 ("204 with a body", None), ("a reply and one more", None), ("close", 3),
+                                 ("reset", 3)]:
             for secure in (False, True):
                 with self.subTest(way=way, tls=secure):
                     server = KeptServer(tls=tls if secure else None, status=204 if "204" in way else 200,
-                                        tail=reply(200, "unasked") if way == "204 with a body" else b"")
+                                        tail=reply(200, "unasked") if way in TAILED else b"")
                     await server.start()
                     self.addAsyncCleanup(server.stop)
                     console = await self.attached(server.url, "--ca-file", pem)
