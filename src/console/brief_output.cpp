@@ -79,6 +79,8 @@ void BriefOutput::badLine(std::size_t line_number, std::string_view reason) {
   write("", "error", concat("line ", line_number), reason);
 }
 
+void BriefOutput::notice(std::string_view id, std::string_view text) { write(id, "notice", text, ""); }
+
 void BriefOutput::comment(std::string_view text) {
   stream_ << (std::exchange(needs_gap_, false) ? "\n" : "") << text << '\n';
 }

@@ -82,6 +82,10 @@ void JsonOutput::badLine(std::size_t line_number, std::string_view reason) {
   write(newJsonObject("line", {newJsonString("error", reason), newJsonNumber("line", line_number)}));
 }
 
+void JsonOutput::notice(std::string_view id, std::string_view text) {
+  write(newLine(id, {newJsonString("notice", text)}));
+}
+
 Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members) const {
   auto line = newJsonObject("line", {newJsonNumber("at", clock_.elapsed().count())});
   line.appendText("id", id);

@@ -59,6 +59,7 @@ TEST(Console, ABadLineIsReportedAndChangesNothing) {
            R"({"active":{"pjsip":"yes"}})",
            R"({"from":"velmor_ostrel","name":"on_response","to":"gone","body":{}})",
            R"({"from":"velmor_ostrel","name":"on_whim","to":"live"})",
+           R"({"cancel":"nobody"})",
        }) {
     const auto printed = outputOf({R"({"call":"detach","id":"live"})", "", line, R"({"show":"server"})"});
     ASSERT_EQ(printed.size(), 4U) << line;
@@ -87,6 +88,25 @@ TEST(Console, HiddenCredentialsReadAsHidden) {
   EXPECT_THAT(hidden, Each(Not(HasSubstr("SECRET"))));
 
   EXPECT_THAT(outputOf(lines), Contains(HasSubstr("Cookie: X-Ostrel-AuthToken=SECRET-cookie")));
+}
+
+// A cancel that changes nothing says why: after the end, or a second time. One of an id that no call had is a
+// mistake of the line.
+TEST(Console, ACancelThatChangesNothingIsTold) {
+  const Texts lines = {
+      R"({"association":{"identification":{"provname":"ann","password":"p"},"server":{"restServerUrl":"https://pbx/r"}}})",
+      R"({"call":"queryMeetings","id":"q"})",
+      R"({"cancel":"q"})",
+      R"({"cancel":"q"})",
+      R"({"from":"velmor_ostrel","name":"on_response","to":"q","body":{"resultCode":"SUCCESS","result":[]}})",
+      R"({"cancel":"q"})",
+      R"({"cancel":"r"})",
+  };
+  const auto printed = outputOf(lines);
+  EXPECT_THAT(printed, Contains(R"({"at":0,"id":"q","notice":"it was cancelled before"})"));
+  EXPECT_THAT(printed, Contains(R"({"at":0,"id":"q","notice":"the cancel came after the end"})"));
+  EXPECT_EQ(printed.back(), R"({"error":"no transaction has the id \"r\"","line":7})");
+  EXPECT_THAT(outputOf<console::BriefOutput>(lines), Contains(HasSubstr("notice  it was cancelled before")));
 }
 
 // Wherever the console prints a member, an attribute, a body, a query or a section, in JSON and in the timeline.
