@@ -25,10 +25,10 @@ constexpr auto kTellingFields = std::to_array<std::string_view>(
 // A credential is skipped with all that it holds, whatever the names inside.
 void appendTellingFields(std::string& details, const Element& element) {
   for (const auto& child : element.children()) {
-    if (child.getName() == "versions" || isCredentialName(child.getName())) continue;
+    if (child.getName() == "versions" || child.isSecret() || isCredentialName(child.getName())) continue;
     appendTellingFields(details, child);
     if (child.textView().empty() || std::ranges::count(kTellingFields, child.getName()) == 0) continue;
-    const auto field = concat(child.getName(), '=', child.textView(), ' ');
+    const auto field = concat(child.getName(), '=', withUrlCredentialsHidden(child.textView()), ' ');
     if (details.size() + field.size() <= kDetailsWidth && !contains(details, field)) details += field;
   }
 }

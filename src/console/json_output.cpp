@@ -19,7 +19,8 @@ Element resultValue(const ResultCode& code) {
 Element describeRestRequest(const Element& line, const Element& request, Credentials credentials) {
   line.appendText("method", requestMethod(request));
   const auto path = requestPath(request);
-  line.appendText("path", credentials == Credentials::Hidden ? withQueryCredentialsHidden(path) : path);
+  line.appendText(
+      "path", credentials == Credentials::Hidden ? withQueryCredentialsHidden(path, secretQueryNames(request)) : path);
 
   auto remaining = newElement("argument");
   remaining.appendChildrenOf(request);
