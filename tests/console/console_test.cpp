@@ -345,10 +345,11 @@ std::set<std::string> documentedNames() {
 // secret under a name that does not tell (the copy of a login password as `hash`, the records of `zRecord`) is the
 // layer's to mark, and is not the rule's.
 TEST(Console, TheNamesThatTheProjectUsesAreHiddenExactlyWhenTheyNameASecret) {
-  const std::set<std::string> secrets = {
+  std::set<std::string> secrets = {
       "X-Ostrel-AuthToken", "accessToken",    "adminPassphrase", "adminToken",   "jSessionId",    "meetingToken",
       "oldToken",           "passphrase",     "password",        "plenvoToken",  "restCookies",   "session",
       "sessionKey",         "sipCredentials", "token",           "turnPassword", "userPassphrase"};
+  secrets.insert({"API_KEY", "loginPassword"});  // the docs' examples of names
   const auto names = documentedNames();
   ASSERT_GT(names.size(), 300U);
   std::set<std::string> hidden;
