@@ -11,7 +11,8 @@
 //  4. The first result stands, and later ones are dropped. The client gets a snapshot of answers and information.
 //  5. `cancel` marks the transaction cancelled and runs `on_cancel` at once. The timer armed before is then stopped,
 //     unless the handler armed it anew or asked to keep it. Engines still hold it, so a cancelled call gets its last
-//     events and a cancelled channel owner goes on carrying the channel. The runtime gives it no result.
+//     events and a cancelled channel owner goes on carrying the channel. The runtime gives it no result. A cancel of
+//     an ID that is not live, or of a transaction cancelled before, changes nothing and says so in its negative code.
 //  6. The list of transactions is a snapshot in creation order, safe to walk while cancelling.
 //  7. Calls into the layer come one at a time: what a client or an engine asks from inside a callback is queued.
 //  8. Listening is routed by what was listened with. A SIP registration gets the account's events and those of all its
@@ -83,7 +84,12 @@ class Runtime {
   /// nothing happens, when the ID is still live.
   bool call(std::string_view id, std::string_view method, Element parameters = {});
 
-  /// Negative when the ID is not live.
+  /// What cancel returns when it changes nothing.
+  static constexpr int kNotLive = -2;
+  static constexpr int kCancelledBefore = -3;
+
+  /// 0 when the transaction is to be cancelled; kNotLive when the ID is not live (never called, or ended), and
+  /// kCancelledBefore when the transaction has been cancelled already, or will be by a cancel that waits its turn.
   int cancel(std::string_view id);
 
   bool isLive(std::string_view id) const;

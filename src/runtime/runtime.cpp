@@ -39,6 +39,8 @@ class Runtime::Implementation : public TransactionHost {
 
   // The IDs of operations that were asked for and wait for their turn.
   std::set<std::string, std::less<>> reserved_ids;
+  // Those of cancels that wait for their turn.
+  std::set<std::string, std::less<>> cancels_queued;
 };
 
 Runtime::Runtime(Client& client, const Clock& clock, const Engines& engines, RuntimeOptions options)
@@ -60,8 +62,16 @@ bool Runtime::call(std::string_view id, std::string_view method, Element paramet
 }
 
 int Runtime::cancel(std::string_view id) {
-  if (!isLive(id)) return TransactionHost::kNoSuchId;
-  self_->enqueueFor(id, [this](LiveTransaction& transaction) { self_->cancel(transaction.ID); });
+  static_assert(kNotLive == TransactionHost::kNoSuchId);
+  if (!isLive(id)) return kNotLive;
+  const auto* const transaction = self_->table().find(id);
+  if ((transaction != nullptr && transaction->was_cancelled) || !self_->cancels_queued.emplace(id).second) {
+    return kCancelledBefore;
+  }
+  self_->enqueue([this, id = std::string(id)] {
+    self_->cancels_queued.erase(id);
+    if (self_->table().find(id) != nullptr) self_->cancel(id);
+  });
   return 0;
 }
 

@@ -112,10 +112,17 @@ TEST_F(Lifetime, WhatACallbackAsksIsQueued) {
     EXPECT_TRUE(runtime.call("b", "detach"));
     EXPECT_FALSE(runtime.call("b", "detach"));
     EXPECT_EQ(runtime.cancel("b"), 0);
+    EXPECT_EQ(runtime.cancel("b"), Runtime::kCancelledBefore);
     seen.emplace_back("callback returns");
   };
   runtime.call("a", "putVexlorEvent");
   EXPECT_THAT(seen, ElementsAre("a result 0", "callback returns", "a ended", "b ended"));
+  EXPECT_EQ(runtime.cancel("b"), Runtime::kNotLive);
+  EXPECT_EQ(runtime.cancel("never"), Runtime::kNotLive);
+
+  // The id is free again, and so is its cancel.
+  on_result = [this] { EXPECT_EQ(runtime.cancel("a"), 0); };
+  runtime.call("a", "putVexlorEvent");
 }
 
 TEST_F(Lifetime, TimersFireInOrderAndLeaveNothingLive) {

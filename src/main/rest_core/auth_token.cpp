@@ -13,7 +13,7 @@ constexpr auto kRefreshRetryDelay = 60'000ms;
 
 Path tokenPath(const Association& assoc, const Element& parameters) {
   Path path("user/authToken");
-  path.query("old", parameters.getChildText("oldToken")).query("expiry", parameters.getChildText("expiry"));
+  path.secretQuery("old", parameters.getChildText("oldToken")).query("expiry", parameters.getChildText("expiry"));
 
   const auto with_cookie = parameters.getChildText("withCookie");
   if (startsTrue(with_cookie)) path.query("cookieEnabled", "true");

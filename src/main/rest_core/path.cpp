@@ -30,6 +30,11 @@ Path& Path::query(std::string_view key, TextView value) {
   return *this;
 }
 
+Path& Path::secretQuery(std::string_view key, TextView value) {
+  if (value) secret_keys_.emplace_back(key);
+  return query(key, value);
+}
+
 Path& Path::segmentList(std::span<const std::string> values) {
   complete_ &= values.size() > 1 || (!values.empty() && !values.front().empty());
   addList("/", values);

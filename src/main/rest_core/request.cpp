@@ -105,6 +105,7 @@ Element rest_request(const Association& assoc, Method method, const Path& path) 
     appendHeader(request, "Content-Type: application/json; charset=utf-8");
   }
   if (!path.complete()) request.setAttr(kIncompletePath, "true");
+  for (const auto& key : path.secretKeys()) markSecretQuery(request, key);
   return request;
 }
 

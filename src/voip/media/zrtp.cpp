@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kRecord = "zRecord";
 
+// A record holds the secrets that ZRTP retains from one call for the next, under names that do not say so.
+void markRecordsSecret(const Element& holder) {
+  for (const auto& record : holder.children(kRecord)) record.markSecret();
+}
+
 Element storeSettings(const Association& assoc, const Element& settings) {
   return assoc.ensureChild("security").replaceChild(settings);
 }
@@ -23,6 +28,7 @@ Element applyRequest(const Association& assoc, const Element& parameters, std::s
   auto settings = assoc.getChild("security", "zrtp");
   if (!settings || parameters.hasChild(kRecord)) {
     settings = storeSettings(assoc, firstPresent(parameters.cloneElement("zrtp"), newElement("zrtp")));
+    markRecordsSecret(settings);
     settings.replaceText("use", use);
     return settings;
   }
@@ -127,6 +133,7 @@ int zrtpCheckSASEvent(Association& assoc, Transaction& transaction, const Elemen
 int zrtpPersistentData(Association& assoc, Transaction& transaction, const Element& data) {
   const auto settings = assoc.getChild("security", "zrtp");
   if (!data || (settings && !zRecordsDiffer(assoc, settings, data))) return 0;
+  markRecordsSecret(data);
   storeSettings(assoc, settings ? withNewRecords(settings, data) : data.cloneElement("zrtp"));
   return progress(assoc, transaction, "zrtpPersistentData", data.cloneElement("information"));
 }
