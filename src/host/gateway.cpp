@@ -288,7 +288,16 @@ struct Gateway::Index {
         }
         break;
       case SipEventAddress::Kind::Account: earliestAfter(sip_account, serial, earliest, at); break;
-      case SipEventAddress::Kind::TransferStatus: earliestAfter(sip_transfers, serial, earliest, at); break;
+      case SipEventAddress::Kind::TransferStatus:
+        // A transfer that names its call concerns only the transactions that follow that call.
+        if (event.call_id) {
+          earliestUnder(sip_by_call_id, *event.call_id, serial, earliest, at);
+          if (event.replaced_call_id) earliestUnder(sip_by_call_id, *event.replaced_call_id, serial, earliest, at);
+          if (event.index) earliestUnder(sip_by_index, *event.index, serial, earliest, at);
+        } else {
+          earliestAfter(sip_transfers, serial, earliest, at);
+        }
+        break;
       case SipEventAddress::Kind::Call:
         earliestAfter(sip_account, serial, earliest, at);
         if (event.call_id) earliestUnder(sip_by_call_id, *event.call_id, serial, earliest, at);

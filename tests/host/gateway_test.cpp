@@ -6,6 +6,7 @@
 
 #include "engines/scripted/scripted_engines.hpp"
 #include "runtime/transaction_host.hpp"
+#include "support/layer_test.hpp"
 
 namespace pal::test {
 namespace {
@@ -305,6 +306,61 @@ TEST_F(GatewayTest, EachRequestKeepsItsOwnContinuation) {
   const auto last = gateway().takeRestEntry(asker, RestEntry::on_response, answer, RestOrigin::Request);
   EXPECT_TRUE(last.awaited);
   EXPECT_EQ(last.on_response, nullptr);  // the slot holds it
+}
+
+// An event goes to the listeners that follow what it names, and to those that follow nothing yet, in the order in
+// which they began.
+TEST_F(GatewayTest, AnEventReachesOnlyTheListenersOfWhatItNames) {
+  scripted.sipcsta.setActive(true);
+  const auto listen = [&](std::string_view id, const CstaInterest& interest) {
+    auto& listener = make(id);
+    gateway().listenCsta(listener, CstaTransport::newRequest("MonitorStart"));
+    gateway().followCsta(listener, interest);
+  };
+  listen("every", {});
+  listen("m1", {.monitor = "x1"});
+  listen("m2", {.monitor = "x2"});
+  listen("c7", {.call = "7"});
+  listen("c8", {.call = "8"});
+  const auto receivers = [&](std::string_view event) {
+    std::vector<std::string> found;
+    std::string handler;
+    const auto element = newElement("event");
+    for (const auto& child : elementOf(event).children()) element.appendChild(child.cloneElement());
+    for (auto* next = gateway().nextCstaReceiver(element, nullptr, handler); next != nullptr;
+         next = gateway().nextCstaReceiver(element, next, handler)) {
+      found.push_back(next->ID);
+    }
+    return found;
+  };
+  EXPECT_THAT(receivers(R"({"monitorCrossRefID":"x1","heldConnection":{"callID":"8"}})"),
+              ElementsAre("every", "m1", "c8"));
+  EXPECT_THAT(receivers(R"({"droppedConnection":{"callID":"7"}})"), ElementsAre("every", "m1", "m2", "c7"));
+  EXPECT_THAT(receivers(R"({"monitorCrossRefID":"x9"})"), ElementsAre("every"));
+
+  // Notifications go to whoever subscribed their URI, or subscribed nothing yet.
+  const auto subscriber = [&](std::string_view id, TextView uri) {
+    auto& listener = make(id);
+    gateway().perform(listener, SipPrimitive::listen, newParameter("buddylist"));
+    if (uri) gateway().perform(listener, SipPrimitive::subscribe, newElement("subscribe", {newElement("To", *uri)}));
+    return &listener;
+  };
+  subscriber("p0", std::nullopt);
+  auto* p1 = subscriber("p1", "sip:201@pbx");
+  subscriber("p2", "sip:202@pbx");
+  const auto notified = [&](std::string_view uri) {
+    std::vector<std::string> found;
+    const auto event = newElement("SubscriptionEvent", {newElement("uri", uri)});
+    for (auto* next = gateway().nextSipReceiver(event, nullptr); next != nullptr;
+         next = gateway().nextSipReceiver(event, next)) {
+      found.push_back(next->ID);
+    }
+    return found;
+  };
+  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p0", "p1"));
+  gateway().perform(*p1, SipPrimitive::unsubscribe, newElement("unsubscribe", {newElement("To", "sip:201@pbx")}));
+  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p0", "p1"));  // it subscribed nothing now
+  EXPECT_THAT(notified("sip:202@pbx"), ElementsAre("p0", "p1", "p2"));
 }
 
 }  // namespace
