@@ -668,25 +668,25 @@ Transaction* Gateway::nextCstaReceiver(const Element& event, const Transaction* 
 
 void Gateway::begin(Transaction& transaction) { index_->traffic(transaction); }
 
-bool Gateway::holds(const Transaction& transaction) const {
+bool Gateway::holds(const Transaction& transaction) {
   const auto* record = recordOf(transaction);
   if (record == nullptr) return false;
   return record->sip.any() || record->csta_handler || record->channel ||
          std::ranges::any_of(record->open, &OpenRequest::holds);
 }
 
-bool Gateway::awaits(const Transaction& transaction, Engine engine) const {
+bool Gateway::awaits(const Transaction& transaction, Engine engine) {
   const auto* record = recordOf(transaction);
   return record != nullptr &&
          std::ranges::any_of(record->open, [&](const OpenRequest& open) { return open.engine == engine; });
 }
 
-bool Gateway::listens(const Transaction& transaction) const {
+bool Gateway::listens(const Transaction& transaction) {
   const auto* record = recordOf(transaction);
   return record != nullptr && (record->sip.any() || record->csta_handler || record->channel);
 }
 
-bool Gateway::listens(const Transaction& transaction, Engine engine) const {
+bool Gateway::listens(const Transaction& transaction, Engine engine) {
   const auto* record = recordOf(transaction);
   if (record == nullptr) return false;
   switch (engine) {
@@ -699,7 +699,7 @@ bool Gateway::listens(const Transaction& transaction, Engine engine) const {
   return false;
 }
 
-bool Gateway::awaitsCstaService(const Transaction& transaction) const {
+bool Gateway::awaitsCstaService(const Transaction& transaction) {
   const auto* record = recordOf(transaction);
   return record != nullptr && std::ranges::any_of(record->open, [](const OpenRequest& open) {
            return open.engine == Engine::sipcsta && open.identity != kBye;

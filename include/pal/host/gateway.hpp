@@ -139,13 +139,13 @@ class Gateway {
   /// Gives the transaction its place in the order of beginnings. The layer calls it when an operation starts.
   void begin(Transaction& transaction);
   /// It awaits an answer that holds it, or listens.
-  bool holds(const Transaction& transaction) const;
+  static bool holds(const Transaction& transaction);
   /// It awaits an answer of that engine.
-  bool awaits(const Transaction& transaction, Engine engine) const;
-  bool listens(const Transaction& transaction) const;
-  bool listens(const Transaction& transaction, Engine engine) const;
+  static bool awaits(const Transaction& transaction, Engine engine);
+  static bool listens(const Transaction& transaction);
+  static bool listens(const Transaction& transaction, Engine engine);
   /// It awaits the answer of a CSTA service, apart from that of a release.
-  bool awaitsCstaService(const Transaction& transaction) const;
+  static bool awaitsCstaService(const Transaction& transaction);
   /// Ends all of the transaction's listening.
   void stopListening(Transaction& transaction);
   /// The host has ended the transaction: nothing refers to it any more.
