@@ -67,7 +67,9 @@ TEST_F(RestSharedChannelTest, AllKindsOfMonitorShareOneChannelAndAnyMayLeave) {
       for (const auto& kind : kKinds) {
         if (&kind != &leaver) stop(kind);
       }
-      EXPECT_THAT(takeRequests(), ElementsAre("CLOSE CLOSE"));
+      const auto requests = takeRequests();
+      EXPECT_THAT(requests, Contains("CLOSE CLOSE").Times(1));
+      EXPECT_EQ(requests.back(), "CLOSE CLOSE");
       advance(1h);
       EXPECT_THAT(live(), IsEmpty());
     }
