@@ -31,6 +31,14 @@ constexpr auto kGoals = std::to_array<Goal>({
     {"addressBook/100000", "addressBook/10000", 13},
     {"presenceNotification/1000", "presenceNotification/10", 3},
     {"presenceNotification/100000", "presenceNotification/10", 3},
+    {"channelEvent/kind:0/members:1000", "channelEvent/kind:0/members:10", 1.5},
+    {"channelEvent/kind:1/members:1000", "channelEvent/kind:1/members:10", 1.5},
+    {"channelEvent/kind:2/members:1000", "channelEvent/kind:2/members:10", 1.5},
+    {"channelEvent/kind:3/members:1000", "channelEvent/kind:3/members:10", 1.5},
+    {"channelSetUp/kind:0/members:1000/ids:10", "channelSetUp/kind:0/members:100/ids:10", 13},
+    {"channelSetUp/kind:2/members:1000/ids:10", "channelSetUp/kind:2/members:100/ids:10", 13},
+    {"channelSetUp/kind:3/members:1000/ids:10", "channelSetUp/kind:3/members:100/ids:10", 13},
+    {"channelSetUp/kind:0/members:1000/ids:1000", "channelSetUp/kind:0/members:100/ids:1000", std::nullopt},
 });
 
 class RatioReporter : public benchmark::ConsoleReporter {

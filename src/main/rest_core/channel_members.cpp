@@ -19,12 +19,34 @@ StreamHandler handlerOf(std::span<const EventRoute> routes, std::string_view eve
 
 }  // namespace
 
-ChannelMembers::Seq ChannelMembers::join(std::string id, const Element& filters, std::span<const EventRoute> routes) {
+ChannelMembers::Joined ChannelMembers::join(std::string id, const Element& filters,
+                                            std::span<const EventRoute> routes) {
+  const bool changed = wouldChange(filters);
   const auto seq = next_++;
   const auto& member = members_.emplace(seq, Member{std::move(id), filters, routes}).first->second;
   addFilters(seq, filters);
   addRoutes(seq, member);
-  return seq;
+  return {seq, changed};
+}
+
+// A newcomer is the youngest, so it changes a combination only by a filter of a new name, by an id that a combined list
+// lacks, or by asking for every id where the others name some.
+bool ChannelMembers::wouldChange(const Element& filters) const {
+  for (const auto& filter : filters.children()) {
+    const auto kind = kinds_.find(filterName(filter));
+    if (kind == kinds_.end()) return true;
+    for (const auto& member : kind->second.holders.begin()->second.children()) {
+      if (!isList(member)) continue;
+      const auto& list = kind->second.lists.find(member.getName())->second;
+      if (list.holders < kind->second.holders.size()) continue;
+      const auto own = filter.getChild(member.getName());
+      if (!isList(own)) return true;
+      for (const auto& item : own.children()) {
+        if (!list.ids.contains(item.textView())) return true;
+      }
+    }
+  }
+  return false;
 }
 
 void ChannelMembers::refilter(Seq seq, const Element& filters) {

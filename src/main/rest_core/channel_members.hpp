@@ -30,8 +30,13 @@ class ChannelMembers {
     StreamHandler handler;
   };
 
+  struct Joined {
+    Seq seq;
+    bool changed;  ///< The combined filters are no longer those of before.
+  };
+
   /// `filters` is the member's array of filter objects. The routes outlive the member.
-  Seq join(std::string id, const Element& filters, std::span<const EventRoute> routes);
+  Joined join(std::string id, const Element& filters, std::span<const EventRoute> routes);
   /// Gives a member other filters, in the same place.
   void refilter(Seq seq, const Element& filters);
   void leave(Seq seq);
@@ -85,6 +90,7 @@ class ChannelMembers {
     std::unordered_map<std::string, Seqs, TextHash, std::equal_to<>> by_id;
   };
 
+  bool wouldChange(const Element& filters) const;
   void addFilters(Seq seq, const Element& filters);
   void removeFilters(Seq seq, const Element& filters);
   void addRoutes(Seq seq, const Member& member);

@@ -228,7 +228,7 @@ int openChannel(Association& assoc, Transaction& owner, const Element& request) 
   auto& own = owner.fields<StreamMember>();
   const auto& callbacks = own.monitor_callbacks;
   auto& channel = owner.fields<StreamChannel>() = {.on_answer = callbacks.response, .on_error = onOpeningFailed};
-  own.seq = channel.members.join(owner.ID, own.restart_request.getChild("data", "filters"), callbacks.events);
+  own.seq = channel.members.join(owner.ID, own.restart_request.getChild("data", "filters"), callbacks.events).seq;
   channel.sent_filters = channel.members.combinedFilters();
   owner.on_event = onEventStreamerEvent;
   if (callbacks.submit == submit_authenticated) assoc.fields<SharedChannels>().owners.push_back(owner.ID);
@@ -257,10 +257,11 @@ Transaction* findSharedChannel(Association& assoc) {
 void admitMember(Association& assoc, Transaction& owner, Transaction& member) {
   auto& channel = owner.fields<StreamChannel>();
   auto& joining = member.fields<StreamMember>();
-  joining.seq = channel.members.join(member.ID, joining.restart_request.getChild("data", "filters"),
-                                     joining.monitor_callbacks.events);
+  const auto joined = channel.members.join(member.ID, joining.restart_request.getChild("data", "filters"),
+                                           joining.monitor_callbacks.events);
+  joining.seq = joined.seq;
   channel.awaiting_result.push_back({joining.seq, member.ID, nullptr});
-  resubmitIfChanged(assoc, owner);
+  if (joined.changed) resubmitESFilters(assoc, owner, channel.members.combinedFilters());
 }
 
 int refilterMember(Association& assoc, Transaction& owner, Transaction& member, const Element& request) {
