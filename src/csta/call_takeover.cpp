@@ -54,7 +54,6 @@ int answerOnHoldCallResponse(Association& assoc, Transaction& transaction, const
 
 int AnswerCallResponse(Association& assoc, Transaction& transaction, const Element&) {
   if (transaction.method != "answerCall") return 0;
-  noteAnswer(transaction);
   return progress(assoc, transaction, "Initiated");
 }
 

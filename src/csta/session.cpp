@@ -118,7 +118,7 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
 
 bool usedByOthers(const Association& assoc, const Transaction& transaction) {
   return monitorRemains(assoc, transaction) || std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
-           return other != &transaction && (awaitsAnswer(*other) || isListening(*other));
+           return other != &transaction && (awaitsAnswer(assoc, *other) || isListening(assoc, *other));
          });
 }
 
@@ -175,7 +175,7 @@ int GetCSTAFeaturesResponse(Association& assoc, Transaction& transaction, const 
 int checkNetworkChange(Association& assoc, Transaction& transaction, const Element& parameters) {
   int code = 0;
   if (active(assoc)) {
-    code = assoc.engines().sipcsta->check_network(transaction, parameters);
+    code = assoc.gateway().checkCstaNetwork(transaction, parameters);
     assoc.info("sipcsta.check_network returned ", code);
   }
   cutBackOffsShort(assoc);
@@ -208,12 +208,14 @@ void releaseIfUnused(Association& assoc, Transaction& transaction, std::string_v
 // meanwhile, from within this loop; that close passes over every transaction whose own close is still running here,
 // since each of those is in the middle of a handler, and will give its own result.
 void closeSession(Association& assoc, Transaction& transaction) {
+  // The close drops what they await, so they are found before it.
+  auto users = assoc.listTransactions();
+  std::erase_if(users,
+                [&](const Transaction* other) { return !awaitsAnswer(assoc, *other) && !isListening(assoc, *other); });
   if (!close(assoc, transaction)) return;
   const Closing::Running running(assoc.fields<Closing>(), transaction);
-  for (auto* other : assoc.listTransactions()) {
-    if (!running.isRunningFor(*other) && !isParked(*other) && (awaitsAnswer(*other) || isListening(*other))) {
-      handleLoss(assoc, *other, {.closed_by_layer = true});
-    }
+  for (auto* other : users) {
+    if (!running.isRunningFor(*other) && !isParked(*other)) handleLoss(assoc, *other, {.closed_by_layer = true});
   }
 }
 
@@ -222,7 +224,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
-    } else if (isListening(*other) || (usesTransport(*other) && followsCall(*other))) {
+    } else if (isListening(assoc, *other) || (usesTransport(*other) && followsCall(*other))) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }

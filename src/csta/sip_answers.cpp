@@ -118,7 +118,7 @@ int SIPEmptyResponse(Association& assoc, Transaction& transaction, const Element
     }
   }
   const auto status = filledText(response, "status").value_or("OK");
-  return listensInVain(transaction) ? giveUp(assoc, transaction, status) : result(assoc, transaction, status);
+  return listensInVain(assoc, transaction) ? giveUp(assoc, transaction, status) : result(assoc, transaction, status);
 }
 
 }  // namespace pal::sipcsta

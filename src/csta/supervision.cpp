@@ -130,7 +130,8 @@ int failOperation(Association& assoc, Transaction& transaction) {
   if (transaction.reported) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
   const auto& call = transaction.fields<Call>();
   const bool unsent = isParked(transaction) || call.answerCall_pending;
-  if (unsent || call.cancel_pending || listensInVain(transaction)) return giveUp(assoc, transaction, kConnectionError);
+  if (unsent || call.cancel_pending || listensInVain(assoc, transaction))
+    return giveUp(assoc, transaction, kConnectionError);
 
   // The answer that would have named the call is lost, so a cancellation would clear whichever call is next heard of.
   if (placesCall(transaction) && !filledText(transaction.answer, "callID")) transaction.on_cancel = abandon;

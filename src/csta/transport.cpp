@@ -9,14 +9,8 @@
 namespace pal::sipcsta {
 namespace {
 
-// The requests that only end what a transaction began.
-constexpr auto kEndingRequests = std::to_array<std::string_view>({"MonitorStop", "ClearConnection"});
-
-bool ends(const Element& request) { return std::ranges::count(kEndingRequests, request.getName()) > 0; }
-
+// What the transaction's requests are to the session; what they await is the gateway's record.
 struct Expectations {
-  bool answer = false;
-  bool events = false;
   bool opening = false;
 };
 
@@ -26,19 +20,16 @@ struct Use {
   bool closed = false;  // Since the last INVITE that went out.
 };
 
-// The stack is wired only when the host supplies the transport.
-CstaTransport& transport(const Association& assoc) { return *assoc.engines().sipcsta; }
+Gateway& transport(const Association& assoc) { return assoc.gateway(); }
 
 }  // namespace
 
-bool active(const Association& assoc) { return transport(assoc).active(); }
+bool active(const Association& assoc) { return transport(assoc).cstaActive(); }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
-  if (!maySend(assoc, transaction, request.getName(), ends(request))) return kCancelled;
-  const int code = transport(assoc).submit(transaction, request, carrier);
+  const int code = transport(assoc).submitCsta(transaction, request, carrier);
   auto& expected = transaction.fields<Expectations>();
-  expected.answer = code >= 0;
-  expected.opening = code >= 0 && carrier == Carrier::Invite;
+  if (code >= 0) expected.opening = carrier == Carrier::Invite;
   if (code < 0) return code;
   auto& use = assoc.fields<Use>();
   use.since_reset = true;
@@ -47,37 +38,29 @@ int submit(Association& assoc, Transaction& transaction, const Element& request,
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& request) {
-  if (!maySend(assoc, transaction, request.getName(), false)) return;
-  transport(assoc).listen(transaction, request);
-  transaction.fields<Expectations>().events = true;
+  if (transport(assoc).listenCsta(transaction, request) < 0) return;
+  transaction.fields<Expectations>();
   assoc.fields<Use>().since_reset = true;
 }
 
-void stoplisten(Association& assoc, Transaction& transaction) {
-  transport(assoc).stoplisten(transaction);
-  transaction.fields<Expectations>().events = false;
-}
+void stoplisten(Association& assoc, Transaction& transaction) { transport(assoc).stoplistenCsta(transaction); }
 
-int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
+int release(Association& assoc, Transaction& transaction) { return transport(assoc).releaseCsta(transaction); }
 bool close(Association& assoc, Transaction& transaction) {
   if (std::exchange(assoc.fields<Use>().closed, true)) return false;
-  transport(assoc).close(transaction);
+  transport(assoc).closeCsta(transaction);
   return true;
 }
 
 bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }
 
-bool isListening(const Transaction& transaction) {
-  const auto* expected = transaction.find<Expectations>();
-  return expected != nullptr && expected->events;
+bool isListening(const Association& assoc, const Transaction& transaction) {
+  return assoc.gateway().listens(transaction, Engine::sipcsta);
 }
 
-bool awaitsAnswer(const Transaction& transaction) {
-  const auto* expected = transaction.find<Expectations>();
-  return expected != nullptr && expected->answer && !transaction.hasResult();
+bool awaitsAnswer(const Association& assoc, const Transaction& transaction) {
+  return assoc.gateway().awaitsCstaService(transaction) && !transaction.hasResult();
 }
-
-void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
 
 bool opensSession(const Transaction& transaction) {
   const auto* expected = transaction.find<Expectations>();

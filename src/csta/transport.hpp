@@ -18,13 +18,10 @@ bool close(Association& assoc, Transaction& transaction);
 
 /// The transaction has sent or listened through this door, which one of another stack never has.
 bool usesTransport(const Transaction& transaction);
-bool isListening(const Transaction& transaction);
+bool isListening(const Association& assoc, const Transaction& transaction);
 
 /// The transaction has no result, and the request that would lead to one is unanswered.
-bool awaitsAnswer(const Transaction& transaction);
-
-/// For an answer that brings neither a result nor another request.
-void noteAnswer(Transaction& transaction);
+bool awaitsAnswer(const Association& assoc, const Transaction& transaction);
 
 /// The INVITE that the transaction sent last is unanswered, so there may not yet be a session to release. Taking it
 /// notes the answer.

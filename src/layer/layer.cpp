@@ -46,6 +46,7 @@ Layer::Layer(Host& host, const Engines& engines, LayerOptions options) : assoc_(
 }
 
 int Layer::call(Transaction& transaction, const Element& parameters) {
+  assoc_.gateway().begin(transaction);
   return runOperation(assoc_, transaction, parameters ? parameters : newElement("parameters"));
 }
 
@@ -55,6 +56,8 @@ bool Layer::deliver(Stack stack, std::string_view handler, Transaction& transact
   if (found != nullptr) found(assoc_, transaction, element ? element : newElement(handler));
   return found != nullptr;
 }
+
+void Layer::ended(Transaction& transaction) { assoc_.gateway().forget(transaction); }
 
 int Layer::on_timer(Transaction& transaction) { return runSlot(transaction.on_timer, assoc_, transaction); }
 int Layer::on_cancel(Transaction& transaction) { return runStopping(transaction.on_cancel, assoc_, transaction); }

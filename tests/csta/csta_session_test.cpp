@@ -98,7 +98,7 @@ TEST_F(CstaSession, ASipErrorEndsWhatTheOperationHadStarted) {
   EXPECT_EQ(lastCall("sipcsta.release").id, "c");
 
   ask("a", "answerCall", R"("callID":"8","callToBeHeld":"7")");
-  answer("a", "SIPErrorResponse", R"("CSeq":"BYE")");
+  answer("a", "SIPErrorResponse", R"("CSeq":"2 INVITE")");
   EXPECT_EQ(resultOf("a"), "SIP_ERROR_RESPONSE");
   expectQuietEnd();
 }

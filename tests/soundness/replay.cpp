@@ -162,14 +162,14 @@ class Replay final : public console::Output {
   bool failOneRequestOf(const std::string& id) {
     auto* transaction = runtime().association().findTransaction(id);
     if (transaction == nullptr) return false;
-    const auto& holds = LiveTransaction::of(*transaction).holds;
+    const auto& gateway = runtime().association().gateway();
     const auto status = newElement("status", "500 Wound Down");
-    if (holds.http_requests > 0 || holds.channel) {
+    if (gateway.awaits(*transaction, Engine::velmor_ostrel) || gateway.listens(*transaction, Engine::velmor_ostrel)) {
       runtime().restEntry(id, RestEntry::HttpErrorResponse, newElement("error", {status}));
-    } else if (!holds.csta_requests.empty()) {
+    } else if (gateway.awaits(*transaction, Engine::sipcsta)) {
       runtime().cstaAnswer(
           id, newElement("SIPErrorResponse", {status, newElement("CSeq", takeCstaRequest(id).sip_method)}));
-    } else if (holds.dns_requests > 0) {
+    } else if (gateway.awaits(*transaction, Engine::dns_resolver)) {
       runtime().dnsAnswer(id, newElement("answer"));
     } else {
       return false;

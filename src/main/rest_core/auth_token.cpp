@@ -39,9 +39,7 @@ void takeToken(Association& assoc, Transaction& transaction, const Element& answ
   if (!rest_path_userid(assoc)) {
     assoc.getChild("identification").appendText("provname", unlessNull(answer.getChild("userId")).getText());
   }
-  if (auto* facilities = assoc.engines().facilities) {
-    facilities->delayRequestsAfter(transaction, parseInstant(answer.getChildText("expiresOnMillis")).value_or(0));
-  }
+  assoc.gateway().delayRequestsAfter(transaction, parseInstant(answer.getChildText("expiresOnMillis")).value_or(0));
   takeTurnCredentials(assoc, transaction, answer.getChild("turn"));
 }
 

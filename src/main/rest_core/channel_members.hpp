@@ -43,6 +43,9 @@ class ChannelMembers {
   void clear();
 
   bool empty() const { return members_.empty(); }
+  bool hasMemberBut(std::string_view id) const {
+    return members_.size() > 1 || (members_.size() == 1 && members_.begin()->second.id != id);
+  }
   /// In joining order.
   std::vector<std::string> ids() const;
   /// The array "filters" that the channel asks for.

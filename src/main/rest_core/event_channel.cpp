@@ -63,7 +63,7 @@ int onLateEventStreamerResponse(Association& assoc, Transaction&, const Element&
 
 void stopListening(Association& assoc, Transaction& owner) {
   owner.fields<StreamChannel>().on_answer = onLateEventStreamerResponse;
-  if (auto* client = assoc.engines().velmor_ostrel) client->stoplisten(owner);
+  assoc.gateway().stoplistenRest(owner);
 }
 
 void forgetChannel(Transaction& owner) {
@@ -222,6 +222,11 @@ int onOpeningFailed(Association& assoc, Transaction& owner, const Element& error
 
 bool carriesChannel(const Transaction& transaction) {
   return transaction.find<StreamChannel>() != nullptr && transaction.find<StreamMember>()->restart_request;
+}
+
+bool sharesChannel(const Transaction& transaction) {
+  if (!carriesChannel(transaction)) return false;
+  return transaction.find<StreamChannel>()->members.hasMemberBut(transaction.ID);
 }
 
 int openChannel(Association& assoc, Transaction& owner, const Element& request) {

@@ -32,6 +32,9 @@ struct StreamChannel {
 
 bool carriesChannel(const Transaction& transaction);
 
+/// It carries a channel that other monitors share, and so goes on sending for them after its own cancel.
+bool sharesChannel(const Transaction& transaction);
+
 /// Makes the monitor, whose StreamMember is filled in, the owner of a new channel.
 int openChannel(Association& assoc, Transaction& owner, const Element& request);
 

@@ -1,6 +1,7 @@
 #include "main/rest_core/event_streamer.hpp"
 
 #include "main/rest_core/event_channel.hpp"
+#include "pal/host/stopping.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -102,7 +103,7 @@ int modifyEventStreamerMonitor(Association& assoc, Transaction& monitor, const E
 
 void stopEventStreamerMonitor(Association& assoc, Transaction& monitor) {
   onEventStreamerCancel(assoc, monitor, {});
-  assoc.cancel(monitor.ID);
+  cancelForLayer(assoc, monitor.ID);
 }
 
 bool isRunningMonitor(const Transaction& transaction) {

@@ -8,8 +8,7 @@ bool isUnreserved(char c) { return isLetterOrDigit(c) || c == '_' || c == '-' ||
 }  // namespace
 
 std::string url_encode(const Association& assoc, std::string_view text) {
-  auto* facilities = assoc.engines().facilities;
-  const auto by_host = facilities != nullptr ? facilities->url_encode(text) : std::nullopt;
+  const auto by_host = assoc.gateway().urlEncode(text);
   return by_host ? *by_host : percentEncode(text, isUnreserved);
 }
 

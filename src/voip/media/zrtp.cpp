@@ -89,7 +89,7 @@ int enableZRTP(Association& assoc, Transaction& transaction, const Element& para
   const auto previous_use = assoc.getChildText("security", "zrtp", "use").value_or("false");
   const auto settings = applyRequest(assoc, parameters, use);
 
-  if (!assoc.engines().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, 0);
+  if (!assoc.gateway().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, 0);
   if (use != previous_use) return rebuildAccount(assoc, transaction) == 0 ? finish(assoc, transaction, 0) : 0;
   const int code = perform(assoc, transaction, SipPrimitive::set_zrtp, settings);
   return code == 0 ? finish(assoc, transaction, 0) : finishWithError(assoc, transaction, code);
@@ -104,7 +104,7 @@ int confirmZRTP(Association& assoc, Transaction& transaction, const Element& par
   const auto confirmed = parameters.getChildText("zrtpSASconfirmed");
   if (!call_id || !confirmed) return finish(assoc, transaction, kMandatoryParameterMissing);
   if (!voipActive(assoc)) return finish(assoc, transaction, kStackInactive);
-  if (!assoc.engines().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, kNotImplemented);
+  if (!assoc.gateway().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, kNotImplemented);
 
   const auto request = callArgument(call_id);
   request.appendText("sas_confirmed", confirmed);

@@ -107,11 +107,10 @@ void on_srv_response(Association& assoc, std::string_view name, const Element& r
 }  // namespace
 
 void lookUp(Association& assoc, Transaction& transaction, TextView name, TextView type) {
-  auto* resolver = assoc.engines().dns_resolver;
-  if (!name || resolver == nullptr) return;
+  if (!name || !assoc.gateway().has(Engine::dns_resolver)) return;
   const auto request = DnsResolver::newRequest(type);
   request.appendText("name", name);
-  resolver->submit(transaction, request);
+  assoc.gateway().lookUp(transaction, request);
 }
 
 std::string srvNameForTransport(const Association& assoc, std::string_view name) {

@@ -1,4 +1,4 @@
-#include "runtime/sip_listening.hpp"
+#include "host/sip_listening.hpp"
 
 #include <algorithm>
 
