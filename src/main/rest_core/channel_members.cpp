@@ -91,16 +91,32 @@ void ChannelMembers::addFilters(Seq seq, const Element& filters) {
       auto& list = kind.lists[std::string(member.getName())];
       ++list.holders;
       std::uint32_t item_index = 0;
-      for (const auto& item : member.children()) {
-        const Place place{seq, index, item_index++};
-        auto& places = list.ids[std::string(item.textView())];
-        const bool first = places.empty() || place < places.begin()->first;
-        if (first && !places.empty()) list.order.erase(places.begin()->first);
-        places.emplace(place, item);
-        if (first) list.order.emplace(place, &places);
-      }
+      for (const auto& item : member.children()) addId(list, item, Place{seq, index, item_index++});
     }
     ++index;
+  }
+}
+
+void ChannelMembers::addId(IdList& list, const Element& item, Place place) {
+  auto& places = list.ids[std::string(item.textView())];
+  const bool first = places.empty() || place < places.begin()->first;
+  if (first && !places.empty()) list.order.erase(places.begin()->first);
+  places.emplace(place, item);
+  if (first) list.order.emplace(place, &places);
+}
+
+// An id that loses its first place moves to its next one.
+void ChannelMembers::removeId(IdList& list, const Element& item, Place place) {
+  const auto entry = list.ids.find(item.textView());
+  if (entry == list.ids.end()) return;
+  auto& places = entry->second;
+  const bool was_first = places.begin()->first == place;
+  places.erase(place);
+  if (was_first) list.order.erase(place);
+  if (places.empty()) {
+    list.ids.erase(entry);
+  } else if (was_first) {
+    list.order.emplace(places.begin()->first, &places);
   }
 }
 
@@ -115,20 +131,7 @@ void ChannelMembers::removeFilters(Seq seq, const Element& filters) {
       if (list == kind->second.lists.end()) continue;
       --list->second.holders;
       std::uint32_t item_index = 0;
-      for (const auto& item : member.children()) {
-        const Place place{seq, index, item_index++};
-        const auto entry = list->second.ids.find(item.textView());
-        if (entry == list->second.ids.end()) continue;
-        auto& places = entry->second;
-        const bool was_first = places.begin()->first == place;
-        places.erase(place);
-        if (was_first) list->second.order.erase(place);
-        if (places.empty()) {
-          list->second.ids.erase(entry);
-        } else if (was_first) {
-          list->second.order.emplace(places.begin()->first, &places);
-        }
-      }
+      for (const auto& item : member.children()) removeId(list->second, item, Place{seq, index, item_index++});
       if (list->second.holders == 0) kind->second.lists.erase(list);
     }
     if (kind->second.holders.empty()) kinds_.erase(kind);
@@ -231,24 +234,26 @@ void ChannelMembers::collect(const Seqs& seqs, std::vector<Hearer>& hearers, std
   }
 }
 
+const ChannelMembers::Seqs& ChannelMembers::audienceOf(const Audience& audience, const Element& event,
+                                                       Seqs& merged) const {
+  const auto* selector = audience.selector;
+  auto id = selector != nullptr && selector->named != nullptr ? selector->named(event) : std::nullopt;
+  // A list of one value is the oldest member's, and so is what an event without an id is about.
+  if (selector != nullptr && !id) id = scalarOfOldest(*selector);
+  if (!id) return audience.all;
+
+  const auto of_id = audience.by_id.find(*id);
+  if (of_id == audience.by_id.end()) return audience.every;
+  std::ranges::set_union(audience.every, of_id->second, std::inserter(merged, merged.end()));
+  return merged;
+}
+
 void ChannelMembers::hearersOf(const Element& event, std::vector<Hearer>& hearers) const {
   const auto event_name = event.getChild("name").textView();
   const auto found = audiences_.find(event_name);
   if (found == audiences_.end()) return;
-  const auto& audience = found->second;
-  const auto* selector = audience.selector;
-  if (selector == nullptr) return collect(audience.all, hearers, event_name);
-
-  auto id = selector->named != nullptr ? selector->named(event) : std::nullopt;
-  // A list of one value is the oldest member's, and so is what an event without an id is about.
-  if (!id) id = scalarOfOldest(*selector);
-  if (!id) return collect(audience.all, hearers, event_name);
-
-  const auto of_id = audience.by_id.find(*id);
-  if (of_id == audience.by_id.end()) return collect(audience.every, hearers, event_name);
-  Seqs both;
-  std::ranges::set_union(audience.every, of_id->second, std::inserter(both, both.end()));
-  collect(both, hearers, event_name);
+  Seqs merged;
+  collect(audienceOf(found->second, event, merged), hearers, event_name);
 }
 
 }  // namespace pal::velmor_ostrel

@@ -94,6 +94,8 @@ class ChannelMembers {
   };
 
   bool wouldChange(const Element& filters) const;
+  static void addId(IdList& list, const Element& item, Place place);
+  static void removeId(IdList& list, const Element& item, Place place);
   void addFilters(Seq seq, const Element& filters);
   void removeFilters(Seq seq, const Element& filters);
   void addRoutes(Seq seq, const Member& member);
@@ -101,6 +103,7 @@ class ChannelMembers {
   template <class Change>
   void forEachInterest(const Member& member, const Change& change);
   Text scalarOfOldest(const EventSelector& selector) const;
+  const Seqs& audienceOf(const Audience& audience, const Element& event, Seqs& merged) const;
   void collect(const Seqs& seqs, std::vector<Hearer>& hearers, std::string_view event_name) const;
 
   Seq next_ = 0;

@@ -19,6 +19,7 @@ struct BackOff {
 constexpr auto kBackOffs = std::to_array<BackOff>({{16, 900s}, {11, 300s}, {6, 60s}, {1, 1s}});
 
 int onEventStreamerLost(Association& assoc, Transaction& owner, const Element& error);
+int resubmitIfChanged(Association& assoc, Transaction& owner);
 
 // The owner's record of its members is kept apart from the host's list, so a member may be gone.
 Transaction* liveMember(const Association& assoc, const std::string& id) {
@@ -84,6 +85,21 @@ void reportSuccess(Association& assoc, Transaction& monitor, const Element& mess
   monitor.fields<StreamMember>().monitor_callbacks.success(assoc, monitor, message, answer);
 }
 
+// A member that ended without leaving, as after a Fault, leaves now.
+void forgetLostMembers(Association& assoc, Transaction& owner, std::span<const ChannelMembers::Seq> lost) {
+  if (lost.empty()) return;
+  auto& channel = owner.fields<StreamChannel>();
+  for (const auto seq : lost) {
+    assoc.debug("onEventStreamerEvent: a member of ", owner.ID, " is gone");
+    channel.members.leave(seq);
+  }
+  if (channel.members.empty()) {
+    cancelEventStreamer(assoc, owner);
+  } else {
+    resubmitIfChanged(assoc, owner);
+  }
+}
+
 void deliverEvent(Association& assoc, Transaction& member, const ChannelMembers::Hearer& hearer, bool awaits,
                   const Element& message, const Element& event) {
   if (awaits && !member.reported) reportSuccess(assoc, member, message, namedEventOrNothing(event));
@@ -101,6 +117,7 @@ void demultiplex(Association& assoc, Transaction& owner, const Element& message,
   const auto awaiting = std::exchange(channel.awaiting_result, {});
   if (hearers.empty()) assoc.debug("onEventStreamerEvent: nobody asked for ", event.getChildText("name"));
 
+  std::vector<ChannelMembers::Seq> lost;
   auto heard = hearers.begin();
   auto waiting = awaiting.begin();
   while (heard != hearers.end() || waiting != awaiting.end()) {
@@ -109,10 +126,13 @@ void demultiplex(Association& assoc, Transaction& owner, const Element& message,
     const auto& next = hears ? *heard : *waiting;
     if (auto* member = liveMember(assoc, next.id)) {
       deliverEvent(assoc, *member, hears ? next : ChannelMembers::Hearer{}, awaits, message, event);
+    } else {
+      lost.push_back(next.seq);
     }
     if (hears) ++heard;
     if (awaits) ++waiting;
   }
+  forgetLostMembers(assoc, owner, lost);
 }
 
 int onEventStreamerEvent(Association& assoc, Transaction& owner, const Element& message) {
@@ -288,7 +308,10 @@ void dismissMember(Association& assoc, Transaction& owner, Transaction& member) 
   const auto seq = member.fields<StreamMember>().seq;
   channel.members.leave(seq);
   std::erase_if(channel.awaiting_result, [&](const ChannelMembers::Hearer& waiting) { return waiting.seq == seq; });
-  if (channel.members.empty()) return cancelEventStreamer(assoc, owner);
+  if (channel.members.empty()) {
+    cancelEventStreamer(assoc, owner);
+    return;
+  }
   if (assoc.host().logs(LogLevel::Info)) {
     for (const auto& id : channel.members.ids()) assoc.info("onEventStreamerCancel: ", id, " still sharing");
   }
