@@ -79,7 +79,8 @@ void channelEvent(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) deliver(account, messages.at(next++ % messages.size()));
   expect(state, account.reports == state.iterations());
 }
-BENCHMARK(channelEvent)->ArgsProduct({{0, 1, 2, 3}, {10, 1000}})->ArgNames({"kind", "members"});
+// Arguments: the row of kKinds, and the number of members.
+BENCHMARK(channelEvent)->ArgsProduct({{0, 1, 2, 3}, {10, 1000}});
 
 // With ids of their own, each start sends a channel request that names all ids so far, and so the start of all costs
 // the square of their number. Ten ids stand for monitors that watch some of the same ids.
@@ -99,9 +100,9 @@ void channelSetUp(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
+// Arguments: the row of kKinds, the number of members, and of ids.
 BENCHMARK(channelSetUp)
     ->ArgsProduct({{0, 2, 3}, {100, 1000}, {10, 1000}})
-    ->ArgNames({"kind", "members", "ids"})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
