@@ -11,7 +11,7 @@ namespace pal {
 
 class TransactionHost : public Host {
  public:
-  static constexpr int kNoSuchId = -2;
+  static constexpr int kNoSuchId = kCannotCancel;
 
   TransactionHost(Client& client, const Clock& clock, const Engines& engines, RuntimeOptions options);
 

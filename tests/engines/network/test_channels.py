@@ -80,8 +80,9 @@ class Channels(NetworkTest):
         pbx.routes["events"] = never
         console = await self.attached(pbx.url, wsServerUrl=pbx.channel_url)
         first = console.start("monitorCallQueue", queueId=7)
-        for _ in range(1024):
-            console.start("modifyCallQueueMonitor", queueId=7)
+        # Each modify changes the filter, as one that changes nothing sends nothing.
+        for turn in range(1024):
+            console.start("modifyCallQueueMonitor", queueId=7, **({"QueueID": 8} if turn % 2 == 0 else {}))
         self.assertEqual((await console.expect("result", id=first))["result"], "ENOBUFS: Too many messages waiting")
 
     async def test_the_keep_alive_notices_a_silent_server(self):
