@@ -31,6 +31,14 @@ constexpr auto kGoals = std::to_array<Goal>({
     {"addressBook/100000", "addressBook/10000", 13},
     {"presenceNotification/1000", "presenceNotification/10", 3},
     {"presenceNotification/100000", "presenceNotification/10", 3},
+    {"channelEvent/0/1000", "channelEvent/0/10", 1.5},
+    {"channelEvent/1/1000", "channelEvent/1/10", 1.5},
+    {"channelEvent/2/1000", "channelEvent/2/10", 1.5},
+    {"channelEvent/3/1000", "channelEvent/3/10", 1.5},
+    {"channelSetUp/0/1000/10", "channelSetUp/0/100/10", 13},
+    {"channelSetUp/2/1000/10", "channelSetUp/2/100/10", 13},
+    {"channelSetUp/3/1000/10", "channelSetUp/3/100/10", 13},
+    {"channelSetUp/0/1000/1000", "channelSetUp/0/100/1000", std::nullopt},
 });
 
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -2,6 +2,10 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
+# How many compilers and tests run at once: PAL_JOBS, or one for each core.
+jobs=${PAL_JOBS:-$(nproc)}
+[[ $jobs =~ ^[1-9][0-9]*$ ]] || { echo "PAL_JOBS is a number of jobs, not '$jobs'" >&2; exit 2; }
+
 build_packages=(g++ cmake ninja-build ccache mold nlohmann-json3-dev libcli11-dev
   pkg-config libcurl4-openssl-dev libboost-dev libc-ares-dev libssl-dev ca-certificates)
 test_packages=(libgtest-dev libgmock-dev python3-aiohttp dnsmasq-base openssl)
@@ -36,5 +40,5 @@ build() {
     echo "Building in build/$preset; the first time takes a few minutes" >&2
     quietly cmake -S "$root" --preset "$preset"
   fi
-  quietly cmake --build "$folder" --target "${@:-all}"
+  quietly cmake --build "$folder" --parallel "$jobs" --target "${@:-all}"
 }

@@ -28,6 +28,10 @@ class Layer {
 
   Association& association() { return assoc_; }
 
+  /// The door to the engines, whose record tells what each transaction awaits and listens for: a host asks it
+  /// whom an answer or event is for, and whether a transaction is still held.
+  Gateway& gateway() { return assoc_.gateway(); }
+
   /// Runs the client operation that the transaction's `method` names. Negative: it failed at once.
   /// The layer may keep and change `parameters`.
   int call(Transaction& transaction, const Element& parameters);
@@ -35,11 +39,16 @@ class Layer {
   /// Hands an engine's answer or event to the stack's handler of that name. False when there is none.
   bool deliver(Stack stack, std::string_view handler, Transaction& transaction, const Element& element);
 
+  /// The host has ended the transaction. Call it before the transaction is destroyed.
+  void ended(Transaction& transaction);
+
   int on_timer(Transaction& transaction);
   int on_cancel(Transaction& transaction);
   int cancelmonitorCalls(Transaction& transaction) { return on_cancel(transaction); }
 
  private:
+  void settle(Transaction& transaction);
+
   Association assoc_;
 };
 

@@ -11,7 +11,8 @@
 //  4. The first result stands, and later ones are dropped. The client gets a snapshot of answers and information.
 //  5. `cancel` marks the transaction cancelled and runs `on_cancel` at once. The timer armed before is then stopped,
 //     unless the handler armed it anew or asked to keep it. Engines still hold it, so a cancelled call gets its last
-//     events and a cancelled channel owner goes on carrying the channel. The runtime gives it no result.
+//     events and a cancelled channel owner goes on carrying the channel. The runtime gives it no result. A cancel of
+//     an ID that is not live, or of a transaction cancelled before, changes nothing and says so in its negative code.
 //  6. The list of transactions is a snapshot in creation order, safe to walk while cancelling.
 //  7. Calls into the layer come one at a time: what a client or an engine asks from inside a callback is queued.
 //  8. Listening is routed by what was listened with. A SIP registration gets the account's events and those of all its
@@ -68,23 +69,6 @@ struct RuntimeOptions {
   std::function<void(LogLevel level, std::string_view line)> log = nullptr;
 };
 
-/// What the HTTP and websocket client has to tell.
-enum class RestEntry : std::uint8_t {
-  on_response,        ///< The JSON answer to a request, or the acceptance of a channel request.
-  on_event,           ///< A JSON message of a channel.
-  on_set_cookie,      ///< One child `cookie` for each Set-Cookie value. It comes before the answer.
-  on_alt_server,      ///< The host name that the client has switched to, as the text. It comes before the answer.
-  HttpErrorResponse,  ///< A failed request or a broken channel: `status`, or `result`, or the raw head as the text.
-  Fault,              ///< The client could not deal with the request at all.
-};
-
-std::string_view nameOf(RestEntry entry);
-
-/// What an answer or error belongs to. Unknown means the transaction's HTTP request if one is open, else its channel. A
-/// transaction may await both at once, such as a monitor's query beside the acceptance of its channel's request, so a
-/// host that can tell them apart says which.
-enum class RestOrigin : std::uint8_t { Unknown, Request, Channel };
-
 class Runtime {
  public:
   /// The client, the clock, the engines and the storage must outlive the runtime.
@@ -100,7 +84,12 @@ class Runtime {
   /// nothing happens, when the ID is still live.
   bool call(std::string_view id, std::string_view method, Element parameters = {});
 
-  /// Negative when the ID is not live.
+  /// What cancel returns when it changes nothing.
+  static constexpr int kNotLive = -2;
+  static constexpr int kCancelledBefore = -3;
+
+  /// 0 when the transaction is to be cancelled; kNotLive when the ID is not live (never called, or ended), and
+  /// kCancelledBefore when the transaction has been cancelled already, or will be by a cancel that waits its turn.
   int cancel(std::string_view id);
 
   bool isLive(std::string_view id) const;
@@ -111,18 +100,18 @@ class Runtime {
   void runTimers();
 
   // The engines report through these. The name of a SIP or CSTA element names its handler, and news for an ID that
-  // is not live is dropped. So is an answer that no request of the transaction awaits, with a debug line: a CSTA
-  // service's answer without a request of that service open, a REST one without an HTTP request or channel, a DNS one
-  // without a query, and a user agent's answer without the query that it answers. The runtime takes the element over.
+  // is not live is dropped. So is an answer that no request of the transaction awaits, with a debug line: the
+  // layer's gateway (pal/host/gateway.hpp) keeps the record of what was sent and tells which request an answer
+  // answers. The runtime takes the element over.
 
   /// An event of the user agent or the handover monitor, for whoever listens for it.
   void sipEvent(Element event);
   /// An answer of the user agent, for the transaction that asked.
   void sipAnswer(std::string_view id, Element answer);
 
-  /// A service's answer (`MonitorStartResponse`) answers the transaction's oldest open request of that service, and
-  /// anything else its oldest open CSTA request. A SIP answer or loss of the session also reaches a transaction that
-  /// only listens.
+  /// A service's answer (`MonitorStartResponse`) answers the transaction's oldest open request of that service, a SIP
+  /// answer whose CSeq names BYE its release, and anything else its oldest open service request. A SIP answer or loss
+  /// of the session also reaches a transaction that only listens.
   void cstaAnswer(std::string_view id, Element answer);
   /// A CSTA event, for every listener.
   void cstaEvent(Element event);
@@ -130,8 +119,10 @@ class Runtime {
   void cstaDisconnected(Element loss);
 
   /// A "PARTIAL" answer leaves its request open. Without an origin, the entry answers what has awaited an answer
-  /// longest: the channel, when its answer has been due since before the open HTTP requests were sent, else those.
+  /// longest: the oldest open HTTP request, or the channel's opening frame. Later frames of a channel await nothing.
+  /// A host that can tell a request's answer from its channel's says which.
   void restEntry(std::string_view id, RestEntry entry, Element element, RestOrigin origin = RestOrigin::Unknown);
+  /// It answers the look-up of the name and type that it names.
   void dnsAnswer(std::string_view id, Element answer);
 
  private:

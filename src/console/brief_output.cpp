@@ -25,10 +25,10 @@ constexpr auto kTellingFields = std::to_array<std::string_view>(
 // A credential is skipped with all that it holds, whatever the names inside.
 void appendTellingFields(std::string& details, const Element& element) {
   for (const auto& child : element.children()) {
-    if (child.getName() == "versions" || isCredentialName(child.getName())) continue;
+    if (child.getName() == "versions" || child.isSecret() || isCredentialName(child.getName())) continue;
     appendTellingFields(details, child);
     if (child.textView().empty() || std::ranges::count(kTellingFields, child.getName()) == 0) continue;
-    const auto field = concat(child.getName(), '=', child.textView(), ' ');
+    const auto field = concat(child.getName(), '=', withUrlCredentialsHidden(child.textView()), ' ');
     if (details.size() + field.size() <= kDetailsWidth && !contains(details, field)) details += field;
   }
 }
@@ -78,6 +78,8 @@ void BriefOutput::section(std::string_view name, const Element& element) {
 void BriefOutput::badLine(std::size_t line_number, std::string_view reason) {
   write("", "error", concat("line ", line_number), reason);
 }
+
+void BriefOutput::notice(std::string_view id, std::string_view text) { write(id, "notice", text, ""); }
 
 void BriefOutput::comment(std::string_view text) {
   stream_ << (std::exchange(needs_gap_, false) ? "\n" : "") << text << '\n';

@@ -22,6 +22,7 @@ class BriefOutput final : public Output {
   void engineCall(const scripted::EngineCall& call) override;
   void section(std::string_view name, const Element& element) override;
   void badLine(std::size_t line_number, std::string_view reason) override;
+  void notice(std::string_view id, std::string_view text) override;
   void comment(std::string_view text) override;
   void fromClient(std::string_view id, std::string_view name, const Element& parameters) override;
   void fromEngine(std::string_view id, std::string_view engine, std::string_view name, const Element& element) override;

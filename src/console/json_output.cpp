@@ -19,7 +19,8 @@ Element resultValue(const ResultCode& code) {
 Element describeRestRequest(const Element& line, const Element& request, Credentials credentials) {
   line.appendText("method", requestMethod(request));
   const auto path = requestPath(request);
-  line.appendText("path", credentials == Credentials::Hidden ? withQueryCredentialsHidden(path) : path);
+  line.appendText(
+      "path", credentials == Credentials::Hidden ? withQueryCredentialsHidden(path, secretQueryNames(request)) : path);
 
   auto remaining = newElement("argument");
   remaining.appendChildrenOf(request);
@@ -80,6 +81,10 @@ void JsonOutput::section(std::string_view name, const Element& element) {
 
 void JsonOutput::badLine(std::size_t line_number, std::string_view reason) {
   write(newJsonObject("line", {newJsonString("error", reason), newJsonNumber("line", line_number)}));
+}
+
+void JsonOutput::notice(std::string_view id, std::string_view text) {
+  write(newLine(id, {newJsonString("notice", text)}));
 }
 
 Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members) const {

@@ -20,6 +20,7 @@ class JsonOutput final : public Output {
   void engineCall(const scripted::EngineCall& call) override;
   void section(std::string_view name, const Element& element) override;
   void badLine(std::size_t line_number, std::string_view reason) override;
+  void notice(std::string_view id, std::string_view text) override;
 
  private:
   // A member that is written in the console's notation.

@@ -87,8 +87,14 @@ class MemberWriter {
 };
 
 // An empty credential stays, since it gives nothing away and tells that the credential is missing.
-void writeText(std::ostream& stream, std::string_view text, bool hidden) {
-  writeString(stream, hidden && !text.empty() ? kHidden : text);
+void writeText(std::ostream& stream, std::string_view text, bool hidden, Credentials credentials) {
+  if (hidden && !text.empty()) {
+    writeString(stream, kHidden);
+  } else if (credentials == Credentials::Hidden && contains(text, "://")) {
+    writeString(stream, withUrlCredentialsHidden(text));
+  } else {
+    writeString(stream, text);
+  }
 }
 
 class NotationWriter {
@@ -97,16 +103,17 @@ class NotationWriter {
 
   // Under a credential everything is hidden: its attributes, its text and its members at any depth.
   void value(const Element& element, bool hidden) {
+    hidden = hidden || (credentials_ == Credentials::Hidden && element.isSecret());
     if (!element.hasChildren() && element.attributes().empty()) {
-      writeText(stream_, element.textView(), hidden);
+      writeText(stream_, element.textView(), hidden, credentials_);
       return;
     }
     MemberWriter members(stream_);
     for (const auto& attribute : element.attributes()) {
       const auto key = "@" + attribute.name;
-      writeText(members.key(key), attribute.value, hidden || hides(key));
+      writeText(members.key(key), attribute.value, hidden || hides(key), credentials_);
     }
-    if (!element.textView().empty()) writeText(members.key(kTextKey), element.textView(), hidden);
+    if (!element.textView().empty()) writeText(members.key(kTextKey), element.textView(), hidden, credentials_);
     for (const auto& group : groupedChildren(element)) {
       const auto key = group.front().getName();
       members.key(key);

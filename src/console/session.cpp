@@ -125,14 +125,22 @@ void Session::call(const Element& line) {
       line.hasChild("parameters") ? fromNotation(objectMember(line, "parameters"), "parameters") : Element();
   output_.fromClient(id, method, parameters);
   runtime_.call(id, method, std::move(parameters));
+  called_ids_.emplace(id);
 }
 
-// A cancellation may always come just too late, so an id that has ended is no fault of the line.
+// A cancellation may always come just too late, so an id that has ended is no fault of the line; one that no call
+// had is.
 void Session::cancel(const Element& line) {
   allowOnly(line, {"cancel"});
   const auto id = textMember(line, "cancel");
+  const bool known = called_ids_.contains(id);
+  if (!known && !runtime_.isLive(id)) throw BadLine("no transaction has the id " + quoted(id));
   output_.fromClient(id, "(cancel)", {});
-  runtime_.cancel(id);
+  switch (runtime_.cancel(id)) {
+    case Runtime::kNotLive: output_.notice(id, "the cancel came after the end"); break;
+    case Runtime::kCancelledBefore: output_.notice(id, "it was cancelled before"); break;
+    default: break;
+  }
 }
 
 void Session::advance(const Element& line) {

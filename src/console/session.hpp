@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
+#include <string>
 #include <string_view>
 
 #include "console/output.hpp"
@@ -46,6 +48,7 @@ class Session {
   scripted::ScriptedEngines scripted_;
   Runtime runtime_;
   std::size_t line_number_ = 0;
+  std::set<std::string, std::less<>> called_ids_;
 };
 
 }  // namespace pal::console

@@ -122,7 +122,7 @@ int conferenceCall(Association& assoc, Transaction& transaction, const Element& 
 
 int CallControlResponse(Association& assoc, Transaction& transaction, const Element&) {
   // A transfer that was parked listens, which would keep it alive for good.
-  if (listensInVain(transaction)) stoplisten(assoc, transaction);
+  if (listensInVain(assoc, transaction)) stoplisten(assoc, transaction);
   return result(assoc, transaction, 0);
 }
 

@@ -38,17 +38,18 @@ Element newClearedEvent(const Transaction& follower, TextView call_id, TextView 
 }
 
 // One that has seen its call's end already is left alone, and so is one that hears the server's event itself.
-bool mustBeTold(Transaction& follower, const CallEnd& end) {
+bool mustBeTold(const Association& assoc, Transaction& follower, const CallEnd& end) {
   if (stateOf(follower) == State::Disconnected) return false;
-  return !(end.heard_by_listeners && isListening(follower));
+  return !(end.heard_by_listeners && isListening(assoc, follower));
 }
 
 void tellFollowers(Association& assoc, TextView call_id, TextView device, const CallEnd& end) {
   for (auto* follower : followersOf(assoc, call_id)) {
-    if (!mustBeTold(*follower, end)) continue;
+    if (!mustBeTold(assoc, *follower, end)) continue;
     const auto event = newClearedEvent(*follower, call_id, device, end);
     const bool answers = follower->method == "answerCall" || follower->method == "acceptTransfer";
     answers ? AnswerCallEvent(assoc, *follower, event) : MakeCallEvent(assoc, *follower, event);
+    followWhatItListensFor(assoc, *follower, {});
   }
 }
 

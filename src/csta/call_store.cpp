@@ -26,7 +26,7 @@ void storeCallID(const Association& assoc, const Element& element, TextView dire
 }
 
 Element getCallInfo(const Association& assoc, TextView call_id) {
-  return call_id ? assoc.getChild("csta", "calls", *call_id) : Element();
+  return call_id ? findInList(assoc, "calls", *call_id) : Element();
 }
 
 std::string getDeviceId(const Association& assoc, TextView call_id) {

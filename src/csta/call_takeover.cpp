@@ -55,7 +55,6 @@ int answerOnHoldCallResponse(Association& assoc, Transaction& transaction, const
 
 int AnswerCallResponse(Association& assoc, Transaction& transaction, const Element&) {
   if (transaction.method != "answerCall") return 0;
-  noteAnswer(transaction);
   // The call may have ended elsewhere meanwhile.
   if (stateOf(transaction) == State::Disconnected) return 0;
   return progress(assoc, transaction, "Initiated");

@@ -21,7 +21,7 @@ int giveUp(Association& assoc, Transaction& transaction, const ResultCode& code,
   call.answerCall_pending = false;
   transaction.on_cancel = nullptr;
   unpark(transaction);
-  if (isListening(transaction)) stoplisten(assoc, transaction);
+  if (isListening(assoc, transaction)) stoplisten(assoc, transaction);
   stopMonitorId(assoc, transaction, monitorIdOf(transaction));
   const int given = reportOnce(assoc, transaction, code, answer);
   useEnded(assoc, transaction);
@@ -50,8 +50,8 @@ void dropTemporaryMonitor(Association& assoc, Transaction& transaction) {
   stopMonitorId(assoc, transaction, monitorIdOf(transaction));
 }
 
-bool listensInVain(const Transaction& transaction) {
-  return isListening(transaction) && !isDeviceMonitor(transaction) &&
+bool listensInVain(const Association& assoc, const Transaction& transaction) {
+  return isListening(assoc, transaction) && !isDeviceMonitor(transaction) &&
          (!followsCall(transaction) || awaitsCallId(transaction));
 }
 

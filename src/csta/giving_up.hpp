@@ -25,6 +25,6 @@ int giveUpUnlessSent(Association& assoc, Transaction& transaction, int code);
 void dropTemporaryMonitor(Association& assoc, Transaction& transaction);
 
 /// The transaction listens, though no event can ever end it.
-bool listensInVain(const Transaction& transaction);
+bool listensInVain(const Association& assoc, const Transaction& transaction);
 
 }  // namespace pal::sipcsta

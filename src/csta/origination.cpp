@@ -166,7 +166,6 @@ int pickupCall(Association& assoc, Transaction& transaction, const Element& para
 }
 
 int MakeCallResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  noteAnswer(transaction);
   const auto connection = response.getChild("callingDevice");
   if (!connection) return reportMissingCall(assoc, transaction);
   takeNewCall(assoc, transaction, connection, firstPresent(transaction.answer, newAnswer()));
@@ -176,7 +175,6 @@ int MakeCallResponse(Association& assoc, Transaction& transaction, const Element
 }
 
 int ConsultationCallResponse(Association& assoc, Transaction& transaction, const Element& response) {
-  noteAnswer(transaction);
   const auto connection = response.getChild("initiatedCall");
   if (!connection) return reportMissingCall(assoc, transaction);
   takeNewCall(assoc, transaction, connection, newAnswer());

@@ -10,6 +10,8 @@ namespace pal::sipcsta {
 /// These put the element in place of the one of its name, make what is missing above it, and persist the change.
 void storeInSection(const Association& assoc, const Element& child);
 void storeInList(const Association& assoc, std::string_view list, const Element& record);
+/// The first record of that name in a list of the section, as getChild would find it, but without a search.
+Element findInList(const Association& assoc, std::string_view list, std::string_view name);
 
 bool featuresKnown(const Association& assoc);
 bool supportsSnapshots(const Association& assoc);

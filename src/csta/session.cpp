@@ -71,7 +71,7 @@ void stopWaiting(Session& session, const Transaction& transaction) { std::erase(
 // A listener alone does not keep the session: without a monitor, no event of its call comes.
 bool usesSession(const Association& assoc, const Session& session, Transaction& transaction) {
   if (isDetaching(transaction)) return false;
-  return awaitsAnswer(transaction) || isWaiting(session, transaction) || holdsMonitor(assoc, transaction);
+  return awaitsAnswer(assoc, transaction) || isWaiting(session, transaction) || holdsMonitor(assoc, transaction);
 }
 
 bool inUse(Association& assoc, const Session& session, const Transaction* except = nullptr) {
@@ -89,12 +89,21 @@ void answerDetaches(Association& assoc, Session& session) {
 
 // Each transaction that is concerned learns of the close once, as from the transport's own report. A parked request
 // is not yet in any session: it waits for the one that its monitor opens, and so does whoever waits for an opening.
-void tellUsers(Association& assoc, Session& session) {
+// The close drops what they await, so they are found before it.
+std::vector<Transaction*> usersOf(Association& assoc, const Session& session) {
+  auto users = assoc.listTransactions();
+  std::erase_if(users, [&](const Transaction* other) {
+    const bool uses = awaitsAnswer(assoc, *other) || isListening(assoc, *other);
+    return !uses || isParked(*other) || isWaiting(session, *other);
+  });
+  return users;
+}
+
+void tellUsers(Association& assoc, Session& session, const std::vector<Transaction*>& users) {
   const int closed = session.closed_opening;
-  for (auto* other : assoc.listTransactions()) {
+  for (auto* other : users) {
     auto& use = other->fields<SessionUse>();
-    if (use.told >= closed || isParked(*other) || isWaiting(session, *other)) continue;
-    if (!awaitsAnswer(*other) && !isListening(*other)) continue;
+    if (use.told >= closed || isWaiting(session, *other) || assoc.findTransaction(other->ID) != other) continue;
     use.told = closed;
     handleLoss(assoc, *other, {.closed_by_layer = true});
   }
@@ -133,6 +142,7 @@ void openForWaiting(Association& assoc, Session& session) {
 
 void carryOut(Association& assoc, Transaction& transaction, const SessionActions& actions) {
   auto& session = assoc.fields<Session>();
+  const auto users = actions.tell_users ? usersOf(assoc, session) : std::vector<Transaction*>();
   auto close_now = actions.close;
   if (actions.release) {
     session.releaser = transaction.ID;
@@ -153,7 +163,7 @@ void carryOut(Association& assoc, Transaction& transaction, const SessionActions
     session.state.detach_waits = false;
     answerDetaches(assoc, session);
   }
-  if (actions.tell_users) tellUsers(assoc, session);
+  if (actions.tell_users) tellUsers(assoc, session, users);
   if (actions.resume_waiters) resumeWaiting(assoc, session);
   if (actions.open_for_waiter) openForWaiting(assoc, session);
 }
@@ -394,7 +404,9 @@ void leaveSession(Association& assoc, Transaction& transaction) {
   if (detachRuns(assoc)) return;
   run(assoc, transaction, SessionInput::ReleaseWanted);
   // Whoever still follows a call of a session that has ended for good ends too.
-  if (session.state.phase == Phase::Closed && !sessionWillReopen(assoc)) tellUsers(assoc, session);
+  if (session.state.phase == Phase::Closed && !sessionWillReopen(assoc)) {
+    tellUsers(assoc, session, usersOf(assoc, session));
+  }
 }
 
 void releaseSession(Association& assoc, Transaction& transaction) {
@@ -472,7 +484,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
-    } else if (isListening(*other) || (usesTransport(*other) && followsCall(*other))) {
+    } else if (isListening(assoc, *other) || (usesTransport(*other) && followsCall(*other))) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }

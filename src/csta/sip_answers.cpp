@@ -119,7 +119,7 @@ int SIPEmptyResponse(Association& assoc, Transaction& transaction, const Element
     return 0;
   }
   const auto status = filledText(response, "status").value_or("OK");
-  return listensInVain(transaction) ? giveUp(assoc, transaction, status) : result(assoc, transaction, status);
+  return listensInVain(assoc, transaction) ? giveUp(assoc, transaction, status) : result(assoc, transaction, status);
 }
 
 }  // namespace pal::sipcsta

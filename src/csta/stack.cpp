@@ -14,16 +14,17 @@
 #include "csta/sip_answers.hpp"
 #include "csta/snapshot.hpp"
 #include "csta/supervision.hpp"
+#include "csta/transport.hpp"
 
 namespace pal::sipcsta {
 namespace {
 
-// Whatever the host tells may end the last use of a session that is to be released.
-template <Handler handler>
-int thenCheckUse(Association& assoc, Transaction& transaction, const Element& element) {
-  const int code = handler(assoc, transaction, element);
+// After every call into the stack for a transaction: the gateway learns what a listener now follows, and a session
+// that waits for its last use to end is released once it has.
+int afterEachCall(Association& assoc, Transaction& transaction, const Element& element) {
+  followWhatItListensFor(assoc, transaction, element);
   useEnded(assoc, transaction);
-  return code;
+  return 0;
 }
 
 constexpr auto kOperations = std::to_array<NamedHandler>({
@@ -51,43 +52,46 @@ constexpr auto kOperations = std::to_array<NamedHandler>({
 
 constexpr auto kHandlers = std::to_array<NamedHandler>({
     // The transport's own news.
-    {"SIPErrorResponse", thenCheckUse<SIPErrorResponse>},
-    {"SIPEmptyResponse", thenCheckUse<SIPEmptyResponse>},
-    {"TransportDisconnected", thenCheckUse<TransportDisconnected>},
+    {"SIPErrorResponse", SIPErrorResponse},
+    {"SIPEmptyResponse", SIPEmptyResponse},
+    {"TransportDisconnected", TransportDisconnected},
     // Answers, by their root element.
-    {"CSTAErrorCode", thenCheckUse<CSTAErrorCode>},
-    {"RequestSystemStatusResponse", thenCheckUse<RequestSystemStatusResponse>},
-    {"GetCSTAFeaturesResponse", thenCheckUse<GetCSTAFeaturesResponse>},
-    {"MonitorStartResponse", thenCheckUse<MonitorStartResponse>},
-    {"MonitorStopResponse", thenCheckUse<MonitorStopResponse>},
-    {"SnapshotDeviceResponse", thenCheckUse<SnapshotDeviceResponse>},
-    {"MakeCallResponse", thenCheckUse<MakeCallResponse>},
-    {"ConsultationCallResponse", thenCheckUse<ConsultationCallResponse>},
-    {"AnswerCallResponse", thenCheckUse<AnswerCallResponse>},
-    {"ClearConnectionResponse", thenCheckUse<ClearConnectionResponse>},
-    {"HoldCallResponse", thenCheckUse<HoldCallResponse>},
-    {"DeflectCallResponse", thenCheckUse<HandOverResponse>},
-    {"SingleStepTransferCallResponse", thenCheckUse<HandOverResponse>},
-    {"RetrieveCallResponse", thenCheckUse<CallControlResponse>},
-    {"GenerateDigitsResponse", thenCheckUse<CallControlResponse>},
-    {"TransferCallResponse", thenCheckUse<CallControlResponse>},
-    {"AlternateCallResponse", thenCheckUse<CallControlResponse>},
-    {"ReconnectCallResponse", thenCheckUse<CallControlResponse>},
-    {"SingleStepConferenceCallResponse", thenCheckUse<CallControlResponse>},
-    {"ConferenceCallResponse", thenCheckUse<CallControlResponse>},
+    {"CSTAErrorCode", CSTAErrorCode},
+    {"RequestSystemStatusResponse", RequestSystemStatusResponse},
+    {"GetCSTAFeaturesResponse", GetCSTAFeaturesResponse},
+    {"MonitorStartResponse", MonitorStartResponse},
+    {"MonitorStopResponse", MonitorStopResponse},
+    {"SnapshotDeviceResponse", SnapshotDeviceResponse},
+    {"MakeCallResponse", MakeCallResponse},
+    {"ConsultationCallResponse", ConsultationCallResponse},
+    {"AnswerCallResponse", AnswerCallResponse},
+    {"ClearConnectionResponse", ClearConnectionResponse},
+    {"HoldCallResponse", HoldCallResponse},
+    {"DeflectCallResponse", HandOverResponse},
+    {"SingleStepTransferCallResponse", HandOverResponse},
+    {"RetrieveCallResponse", CallControlResponse},
+    {"GenerateDigitsResponse", CallControlResponse},
+    {"TransferCallResponse", CallControlResponse},
+    {"AlternateCallResponse", CallControlResponse},
+    {"ReconnectCallResponse", CallControlResponse},
+    {"SingleStepConferenceCallResponse", CallControlResponse},
+    {"ConferenceCallResponse", CallControlResponse},
     // Events, by the request that was listened with.
-    {"MonitorStartEvent", thenCheckUse<MonitorStartEvent>},
-    {"MakeCallEvent", thenCheckUse<MakeCallEvent>},
-    {"ConsultationCallEvent", thenCheckUse<MakeCallEvent>},
-    {"AnswerCallEvent", thenCheckUse<AnswerCallEvent>},
-    {"AdoptCallEvent", thenCheckUse<AdoptCallEvent>},
+    {"MonitorStartEvent", MonitorStartEvent},
+    {"MakeCallEvent", MakeCallEvent},
+    {"ConsultationCallEvent", MakeCallEvent},
+    {"AnswerCallEvent", AnswerCallEvent},
+    {"AdoptCallEvent", AdoptCallEvent},
 });
 
 }  // namespace
 
 const StackTable& table() {
-  static constexpr StackTable kTable{
-      .operations = kOperations, .handlers = kHandlers, .on_detach = onDetach, .on_detach_timeout = onDetachTimeout};
+  static constexpr StackTable kTable{.operations = kOperations,
+                                     .handlers = kHandlers,
+                                     .on_detach = onDetach,
+                                     .on_detach_timeout = onDetachTimeout,
+                                     .after_each = afterEachCall};
   return kTable;
 }
 

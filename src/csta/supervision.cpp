@@ -64,7 +64,7 @@ int reattachWithMonitorResponse(Association& assoc, Transaction& transaction, co
   stateOf(transaction) = State::MonitorStartRequested;
   const auto request = newMonitorStartRequest(*device);
   // A monitor that the server refused has stopped listening.
-  if (submit(assoc, transaction, request) >= 0 && !isListening(transaction)) listen(assoc, transaction, request);
+  if (submit(assoc, transaction, request) >= 0 && !isListening(assoc, transaction)) listen(assoc, transaction, request);
   return reportRestart(assoc, transaction, timeout);
 }
 
@@ -77,7 +77,8 @@ int pollWatchdog(Association& assoc, Transaction& transaction, const Element& un
 
 bool othersUseSession(const Association& assoc, const Transaction& monitor) {
   return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
-    return other != &monitor && (isRunningDeviceMonitor(*other) || awaitsAnswer(*other) || isListening(*other));
+    return other != &monitor &&
+           (isRunningDeviceMonitor(*other) || awaitsAnswer(assoc, *other) || isListening(assoc, *other));
   });
 }
 
@@ -139,7 +140,8 @@ int failOperation(Association& assoc, Transaction& transaction) {
   if (told) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
   const auto& call = transaction.fields<Call>();
   const bool unsent = isParked(transaction) || call.answerCall_pending;
-  if (unsent || call.cancel_pending || listensInVain(transaction)) return giveUp(assoc, transaction, kConnectionError);
+  if (unsent || call.cancel_pending || listensInVain(assoc, transaction))
+    return giveUp(assoc, transaction, kConnectionError);
 
   // The answer that would have named the call is lost, so a cancellation would clear whichever call is next heard of.
   if (placesCall(transaction) && !filledText(transaction.answer, "callID")) transaction.on_cancel = abandon;

@@ -1,75 +1,69 @@
 #include "csta/transport.hpp"
 
-#include <algorithm>
-#include <array>
-
+#include "csta/call_events.hpp"
+#include "csta/fields.hpp"
 #include "csta/session.hpp"
-#include "pal/host/stopping.hpp"
 
 namespace pal::sipcsta {
 namespace {
 
-// The requests that only end what a transaction began.
-constexpr auto kEndingRequests = std::to_array<std::string_view>({"MonitorStop", "ClearConnection"});
+// Marks a transaction that has used the door. What its requests await is the gateway's record.
+struct Expectations {};
 
-bool ends(const Element& request) { return std::ranges::count(kEndingRequests, request.getName()) > 0; }
-
-struct Expectations {
-  bool answer = false;
-  bool events = false;
-};
-
-// The stack is wired only when the host supplies the transport.
-CstaTransport& transport(const Association& assoc) { return *assoc.engines().sipcsta; }
+Gateway& transport(const Association& assoc) { return assoc.gateway(); }
 
 }  // namespace
 
-bool active(const Association& assoc) { return transport(assoc).active(); }
+bool active(const Association& assoc) { return transport(assoc).cstaActive(); }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request, Carrier carrier) {
-  if (!maySend(assoc, transaction, request.getName(), ends(request))) return kCancelled;
   if (carrier == Carrier::Session && !acceptsRequest(assoc, transaction)) {
     assoc.debug("sipcsta: ", request.getName(), " of ", transaction.ID, " waits, the session is not open");
     return CstaTransport::kNoSession;
   }
-  const int code = transport(assoc).submit(transaction, request, carrier);
-  auto& expected = transaction.fields<Expectations>();
-  expected.answer = code >= 0;
+  const int code = transport(assoc).submitCsta(transaction, request, carrier);
+  transaction.fields<Expectations>();
   if (code >= 0) noteUse(assoc, transaction);
   return code;
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& request) {
-  if (!maySend(assoc, transaction, request.getName(), false)) return;
-  transport(assoc).listen(transaction, request);
-  transaction.fields<Expectations>().events = true;
+  if (transport(assoc).listenCsta(transaction, request) < 0) return;
+  transaction.fields<Expectations>();
   noteUse(assoc, transaction);
+  followWhatItListensFor(assoc, transaction, {});
 }
 
-void stoplisten(Association& assoc, Transaction& transaction) {
-  transport(assoc).stoplisten(transaction);
-  transaction.fields<Expectations>().events = false;
-}
+void stoplisten(Association& assoc, Transaction& transaction) { transport(assoc).stoplistenCsta(transaction); }
 
 int check_network(Association& assoc, Transaction& transaction, const Element& parameters) {
-  return transport(assoc).check_network(transaction, parameters);
+  return transport(assoc).checkCstaNetwork(transaction, parameters);
 }
 
-int release(Association& assoc, Transaction& transaction) { return transport(assoc).release(transaction); }
-void close(Association& assoc, Transaction& transaction) { transport(assoc).close(transaction); }
+int release(Association& assoc, Transaction& transaction) { return transport(assoc).releaseCsta(transaction); }
+void close(Association& assoc, Transaction& transaction) { transport(assoc).closeCsta(transaction); }
+
+// A device monitor takes the events of its cross reference, and a call's transaction those of the call it follows.
+int followWhatItListensFor(Association& assoc, Transaction& transaction, const Element&) {
+  auto& gateway = assoc.gateway();
+  if (!Gateway::listens(transaction, Engine::sipcsta)) return 0;
+  if (isDeviceMonitor(transaction)) {
+    gateway.followCsta(transaction, {.monitor = monitorIdOf(transaction)});
+  } else {
+    gateway.followCsta(transaction, {.call = followedCallId(transaction)});
+  }
+  return 0;
+}
 
 bool usesTransport(const Transaction& transaction) { return transaction.find<Expectations>() != nullptr; }
 
-bool isListening(const Transaction& transaction) {
-  const auto* expected = transaction.find<Expectations>();
-  return expected != nullptr && expected->events;
+// The gateway's record answers these.
+bool isListening(const Association&, const Transaction& transaction) {
+  return Gateway::listens(transaction, Engine::sipcsta);
 }
 
-bool awaitsAnswer(const Transaction& transaction) {
-  const auto* expected = transaction.find<Expectations>();
-  return expected != nullptr && expected->answer && !transaction.hasResult();
+bool awaitsAnswer(const Association&, const Transaction& transaction) {
+  return Gateway::awaitsCstaService(transaction) && !transaction.hasResult();
 }
-
-void noteAnswer(Transaction& transaction) { transaction.fields<Expectations>().answer = false; }
 
 }  // namespace pal::sipcsta

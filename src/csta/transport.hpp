@@ -19,14 +19,15 @@ int check_network(Association& assoc, Transaction& transaction, const Element& p
 int release(Association& assoc, Transaction& transaction);
 void close(Association& assoc, Transaction& transaction);
 
+/// Tells the gateway what the listener now follows, by which it routes the session's events. It runs after every
+/// call into the stack for a transaction.
+int followWhatItListensFor(Association& assoc, Transaction& transaction, const Element& element);
+
 /// The transaction has sent or listened through this door, which one of another stack never has.
 bool usesTransport(const Transaction& transaction);
-bool isListening(const Transaction& transaction);
+bool isListening(const Association& assoc, const Transaction& transaction);
 
 /// The transaction has no result, and the request that would lead to one is unanswered.
-bool awaitsAnswer(const Transaction& transaction);
-
-/// For an answer that brings neither a result nor another request.
-void noteAnswer(Transaction& transaction);
+bool awaitsAnswer(const Association& assoc, const Transaction& transaction);
 
 }  // namespace pal::sipcsta

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 namespace pal {
@@ -35,6 +36,7 @@ struct Element::Node {
 
     std::string_view view() const { return {behind(), size_}; }
     bool isShared() const { return references_ > 1; }
+    std::uint32_t references() const { return references_; }
 
    private:
     explicit SharedName(std::uint32_t size) : size_(size) {}
@@ -254,15 +256,41 @@ struct Element::Node {
     }
   }
 
-  bool isShared() const {
-    return references > 1 || find([](const Node& child) { return child.isShared(); }).child != nullptr;
+  // How many of a shared name's holders a walk met where they do not stand side by side.
+  using NameHolders = std::unordered_map<const SharedName*, std::uint32_t>;
+
+  // A name is made to be shared by siblings, but a node taken out of a list keeps the name of the siblings that it
+  // left, and may go anywhere. So a tree shares no name with another only where each of its shared names has as many
+  // holders in the tree as references. Most runs of siblings hold all of theirs, and need no counting.
+  static void countHolders(const SharedName* shared, std::uint32_t run, NameHolders& scattered) {
+    if (shared != nullptr && run != shared->references()) scattered[shared] += run;
   }
 
-  // Only siblings share a name, so a tree shares storage with another only through the name of a root that was taken
-  // out of a list.
+  // True when a handle other than the tree's own reaches a node of it.
+  bool reachedFromOutside(NameHolders& scattered) const {
+    if (references > 1) return true;
+    const SharedName* run_name = nullptr;
+    std::uint32_t run = 0;
+    for (const Node* child = first(); child != nullptr; child = after(child)) {
+      if (child->reachedFromOutside(scattered)) return true;
+      const auto* const shared = child->sharedName();
+      if (shared == run_name) {
+        ++run;
+        continue;
+      }
+      countHolders(run_name, run, scattered);
+      run_name = shared;
+      run = 1;
+    }
+    countHolders(run_name, run, scattered);
+    return false;
+  }
+
   bool sharesStorage() const {
-    const auto* const shared = sharedName();
-    return (shared != nullptr && shared->isShared()) || isShared();
+    NameHolders scattered;
+    countHolders(sharedName(), 1, scattered);
+    if (reachedFromOutside(scattered)) return true;
+    return std::ranges::any_of(scattered, [](const auto& name) { return name.second != name.first->references(); });
   }
 
   // The siblings of a copy that share a name share one of the copy's own, never the original's: the reference count of
@@ -282,8 +310,10 @@ struct Element::Node {
   Node* copy(CopiedName& copied_name) const {
     const auto* const more = extras();
     const auto* const shared_name = more != nullptr && more->name ? nullptr : sharedName();
-    if (shared_name != nullptr) return create(copied_name.of(*shared_name), text(), kind);
-    return create(name(), text(), kind);
+    auto* const node =
+        shared_name != nullptr ? create(copied_name.of(*shared_name), text(), kind) : create(name(), text(), kind);
+    node->secret = secret;
+    return node;
   }
 
   void copyContentsInto(Node& copy) const {
@@ -301,6 +331,7 @@ struct Element::Node {
 
   Element clone(std::string_view new_name) const {
     Element copy(new_name, text(), kind);
+    copy.node_->secret = secret;
     copyContentsInto(*copy.node_);
     return copy;
   }
@@ -315,6 +346,7 @@ struct Element::Node {
   JsonKind kind = JsonKind::Plain;
   Out out_kind = Out::Nothing;
   bool watched = false;  // It or one above it has been asked for its revision.
+  bool secret = false;   // The layer made it of a secret, or copied one into it.
 };
 
 Element::Element(std::string_view name, std::string_view text, JsonKind kind) : node_(Node::create(name, text, kind)) {}
@@ -465,6 +497,12 @@ Element Element::removeChild(const Element& child) const {
 
 Element Element::cloneElement() const { return cloneElement(getName()); }
 Element Element::cloneElement(std::string_view name) const { return node_ != nullptr ? node_->clone(name) : Element(); }
+
+void Element::markSecret() const {
+  if (node_ != nullptr) node_->secret = true;
+}
+
+bool Element::isSecret() const { return node_ != nullptr && node_->secret; }
 
 std::uint64_t Element::revision() const {
   if (node_ == nullptr) return 0;

@@ -6,6 +6,7 @@ namespace pal {
 namespace {
 
 constexpr std::string_view kWebSocketRequest = "websocket";
+constexpr std::string_view kSecretQuery = "secretQuery";  // Names of query parameters, with commas between them.
 
 Element newRequest(std::string_view kind, std::string_view method, std::string_view path) {
   auto request = newElement(kind);
@@ -26,6 +27,23 @@ bool isWebSocketRequest(const Element& request) { return request.getName() == kW
 std::string requestMethod(const Element& request) { return request.getAttr("method").value_or(""); }
 std::string requestPath(const Element& request) { return request.getAttr("path").value_or(""); }
 std::string headerSlot(std::size_t index) { return concat("arg", index); }
+
+void markSecretQuery(const Element& request, std::string_view name) {
+  const auto marked = request.getAttr(kSecretQuery);
+  request.setAttr(kSecretQuery, marked ? concat(*marked, ',', name) : std::string(name));
+}
+
+std::vector<std::string> secretQueryNames(const Element& request) {
+  std::vector<std::string> names;
+  const auto attribute = request.getAttr(kSecretQuery).value_or("");
+  auto marked = std::string_view(attribute);
+  while (!marked.empty()) {
+    const auto name = before(marked, ",");
+    names.emplace_back(name);
+    marked.remove_prefix(std::min(marked.size(), name.size() + 1));
+  }
+  return names;
+}
 
 std::vector<std::string> headerLines(const Element& request) {
   std::vector<std::string> lines;

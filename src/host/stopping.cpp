@@ -8,6 +8,7 @@ namespace {
 
 struct Stopping {
   bool running = false;
+  bool by_layer = false;
 };
 
 }  // namespace
@@ -23,13 +24,16 @@ int runStopping(Handler step, Association& assoc, Transaction& transaction, cons
 
 bool isStopped(const Transaction& transaction) {
   const auto* stopping = transaction.find<Stopping>();
-  return transaction.cancelled() && (stopping == nullptr || !stopping->running);
+  return transaction.cancelled() && (stopping == nullptr || (!stopping->running && !stopping->by_layer));
 }
 
-bool maySend(const Association& assoc, const Transaction& transaction, std::string_view request, bool ends) {
-  if (ends || !isStopped(transaction)) return true;
-  assoc.debug(request, " of ", transaction.method, " ", transaction.ID, " not sent: cancelled");
-  return false;
+int cancelForLayer(Association& assoc, std::string_view id) {
+  auto* transaction = assoc.findTransaction(id);
+  if (transaction == nullptr) return assoc.cancel(id);
+  auto& stopping = transaction->fields<Stopping>();
+  // A cancel of a transaction that the client gave up already stays the client's.
+  if (!transaction->cancelled()) stopping.by_layer = true;
+  return assoc.cancel(id);
 }
 
 }  // namespace pal

@@ -45,18 +45,41 @@ Layer::Layer(Host& host, const Engines& engines, LayerOptions options) : assoc_(
   assoc_.fields<Stacks>() = wireStacks(engines, options);
 }
 
+// What a stack keeps the gateway told of, after a call into the layer that may have changed it.
+void Layer::settle(Transaction& transaction) {
+  const auto& wired = stacks(assoc_);
+  for (const auto* table : {wired.voip_table, wired.csta_table, wired.rest_table}) {
+    if (table != nullptr) runSlot(table->after_each, assoc_, transaction);
+  }
+}
+
 int Layer::call(Transaction& transaction, const Element& parameters) {
-  return runOperation(assoc_, transaction, parameters ? parameters : newElement("parameters"));
+  assoc_.gateway().begin(transaction);
+  const int code = runOperation(assoc_, transaction, parameters ? parameters : newElement("parameters"));
+  settle(transaction);
+  return code;
 }
 
 bool Layer::deliver(Stack stack, std::string_view handler, Transaction& transaction, const Element& element) {
   const auto* table = tableOf(stacks(assoc_), stack);
   const auto found = table != nullptr ? findHandler(table->handlers, handler) : nullptr;
   if (found != nullptr) found(assoc_, transaction, element ? element : newElement(handler));
+  settle(transaction);
   return found != nullptr;
 }
 
-int Layer::on_timer(Transaction& transaction) { return runSlot(transaction.on_timer, assoc_, transaction); }
-int Layer::on_cancel(Transaction& transaction) { return runStopping(transaction.on_cancel, assoc_, transaction); }
+void Layer::ended(Transaction& transaction) { assoc_.gateway().forget(transaction); }
+
+int Layer::on_timer(Transaction& transaction) {
+  const int code = runSlot(transaction.on_timer, assoc_, transaction);
+  settle(transaction);
+  return code;
+}
+
+int Layer::on_cancel(Transaction& transaction) {
+  const int code = runStopping(transaction.on_cancel, assoc_, transaction);
+  settle(transaction);
+  return code;
+}
 
 }  // namespace pal

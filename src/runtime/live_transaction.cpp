@@ -25,18 +25,6 @@ void fileUnder(std::map<Key, Listeners, std::less<>>& index, const Key& key, Liv
   if (bucket->second.empty()) index.erase(bucket);
 }
 
-// Keeps the earliest of the two that comes after `serial`.
-void earliestAfter(const Listeners& listeners, std::uint64_t serial, LiveTransaction*& earliest) {
-  const auto next = listeners.upper_bound(serial);
-  if (next != listeners.end() && (earliest == nullptr || next->first < earliest->serial)) earliest = next->second;
-}
-
-template <class Index, class Key>
-void earliestUnder(const Index& index, const Key& key, std::uint64_t serial, LiveTransaction*& earliest) {
-  const auto bucket = index.find(key);
-  if (bucket != index.end()) earliestAfter(bucket->second, serial, earliest);
-}
-
 }  // namespace
 
 LiveTransaction::LiveTransaction(TransactionTable& table, std::uint64_t serial_number, std::string_view id,
@@ -56,6 +44,7 @@ LiveTransaction& TransactionTable::create(std::string_view id, std::string_view 
   fileUnder(by_method_, created.method, created, true);
   touch(created);
   reach(created);
+  if (on_create_) on_create_(created);
   return created;
 }
 
@@ -68,15 +57,11 @@ void TransactionTable::touch(LiveTransaction& transaction) {
   if (!std::exchange(transaction.touched_, true)) touched_.push_back(&transaction);
 }
 
-void TransactionTable::touchAll() {
-  for (const auto& live : transactions_) touch(*live);
-}
-
-std::vector<LiveTransaction*> TransactionTable::unheld() {
+std::vector<LiveTransaction*> TransactionTable::unheld(const Gateway& gateway) {
   std::vector<LiveTransaction*> found;
   for (auto* touched : std::exchange(touched_, {})) {
     touched->touched_ = false;
-    if (!touched->isHeld()) found.push_back(touched);
+    if (!touched->isHeld(gateway)) found.push_back(touched);
   }
   std::ranges::sort(found, {}, &LiveTransaction::serial);
   return found;
@@ -89,8 +74,6 @@ std::unique_ptr<LiveTransaction> TransactionTable::remove(const LiveTransaction&
   transactions_.erase(found);
   by_id_.erase(removed->ID);
   disarm(*removed);
-  fileSip(*removed, removed->sip_filed_, false);
-  file(csta_listeners_, *removed, false);
   fileUnder(by_method_, removed->method, *removed, false);
   fileAnswer(*removed, false);
   std::erase(touched_, removed.get());
@@ -115,51 +98,6 @@ void TransactionTable::disarm(LiveTransaction& transaction) {
 
 LiveTransaction* TransactionTable::withEarliestTimer() const {
   return armed_.empty() ? nullptr : armed_.begin()->second;
-}
-
-void TransactionTable::refileSip(LiveTransaction& transaction) {
-  auto keys = transaction.holds.sip.keys();
-  if (keys == transaction.sip_filed_) return;
-  fileSip(transaction, transaction.sip_filed_, false);
-  fileSip(transaction, keys, true);
-  transaction.sip_filed_ = std::move(keys);
-  touch(transaction);
-}
-
-void TransactionTable::fileSip(LiveTransaction& transaction, const SipListening::Keys& keys, bool add) {
-  if (keys.account) file(sip_account_, transaction, add);
-  if (keys.notifications) file(sip_notifications_, transaction, add);
-  if (keys.transfer) file(sip_transfers_, transaction, add);
-  for (const auto& call_id : keys.call_ids) fileUnder(sip_by_call_id_, call_id, transaction, add);
-  for (const auto index : keys.indices) fileUnder(sip_by_index_, index, transaction, add);
-}
-
-// Whatever SipListening::accept can take for this event is filed under one of these.
-LiveTransaction* TransactionTable::nextSipCandidate(const SipEventAddress& event, std::uint64_t serial) const {
-  LiveTransaction* earliest = nullptr;
-  switch (event.kind) {
-    case SipEventAddress::Kind::Notification: earliestAfter(sip_notifications_, serial, earliest); break;
-    case SipEventAddress::Kind::Account: earliestAfter(sip_account_, serial, earliest); break;
-    case SipEventAddress::Kind::TransferStatus: earliestAfter(sip_transfers_, serial, earliest); break;
-    case SipEventAddress::Kind::Call:
-      earliestAfter(sip_account_, serial, earliest);
-      if (event.call_id) earliestUnder(sip_by_call_id_, *event.call_id, serial, earliest);
-      if (event.replaced_call_id) earliestUnder(sip_by_call_id_, *event.replaced_call_id, serial, earliest);
-      if (event.index) earliestUnder(sip_by_index_, *event.index, serial, earliest);
-      break;
-  }
-  return earliest;
-}
-
-void TransactionTable::refileCsta(LiveTransaction& transaction) {
-  file(csta_listeners_, transaction, transaction.holds.csta_event_handler.has_value());
-  touch(transaction);
-}
-
-LiveTransaction* TransactionTable::nextCstaListener(std::uint64_t serial) const {
-  LiveTransaction* next = nullptr;
-  earliestAfter(csta_listeners_, serial, next);
-  return next;
 }
 
 void TransactionTable::reach(LiveTransaction& transaction) {

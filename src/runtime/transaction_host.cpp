@@ -10,8 +10,10 @@ TransactionHost::TransactionHost(Client& client, const Clock& clock, const Engin
       clock_(clock),
       options_(std::move(options)),
       table_(clock),
-      tracked_(engines, table_),
-      layer_(*this, tracked_.engines(), options_.layer) {}
+      layer_(*this, engines, options_.layer) {
+  // The gateway hands events on in the order in which the transactions began.
+  table_.onCreate([this](LiveTransaction& created) { gateway().begin(created); });
+}
 
 bool TransactionHost::survives(const LiveTransaction& transaction, const auto& step) {
   try {
@@ -38,7 +40,8 @@ void TransactionHost::enqueue(std::function<void()> task) {
     const auto next = std::move(waiting_.front());
     waiting_.pop_front();
     next();
-    for (auto* transaction : table_.unheld()) end(*transaction);
+    for (auto* changed : gateway().takeChanged()) table_.touch(LiveTransaction::of(*changed));
+    for (auto* transaction : table_.unheld(gateway())) end(*transaction);
     table_.endReach();
   }
   running_ = false;
@@ -57,10 +60,7 @@ void TransactionHost::startOperation(std::string_view id, std::string_view metho
 }
 
 void TransactionHost::failAtOnce(LiveTransaction& transaction, int code) {
-  const auto& engines = tracked_.engines();
-  if (transaction.holds.sip.any()) engines.pjsip->perform(SipPrimitive::stoplisten, transaction, {});
-  if (transaction.holds.csta_event_handler) engines.sipcsta->stoplisten(transaction);
-  if (transaction.holds.channel) engines.velmor_ostrel->stoplisten(transaction);
+  gateway().stopListening(transaction);
   result(transaction, code, {});
 }
 
@@ -79,19 +79,19 @@ void TransactionHost::expireTimer(LiveTransaction& transaction) {
 
 // The candidates are looked up anew after each delivery, since a receiver may change who listens.
 void TransactionHost::sipEvent(const Element& event) {
-  const SipEventAddress address(event);
-  for (auto* transaction = table_.nextSipCandidate(address, 0); transaction != nullptr;
-       transaction = table_.nextSipCandidate(address, transaction->serial)) {
-    if (!transaction->holds.sip.accept(address)) continue;
-    table_.refileSip(*transaction);
-    deliver(Stack::Voip, event.getName(), *transaction, event.cloneElement());
+  auto& door = gateway();
+  for (auto* receiver = door.nextSipReceiver(event, nullptr); receiver != nullptr;
+       receiver = door.nextSipReceiver(event, receiver)) {
+    deliver(Stack::Voip, event.getName(), LiveTransaction::of(*receiver), event.cloneElement());
   }
 }
 
 void TransactionHost::cstaEvent(const Element& event) {
-  for (auto* transaction = table_.nextCstaListener(0); transaction != nullptr;
-       transaction = table_.nextCstaListener(transaction->serial)) {
-    deliver(Stack::Csta, *transaction->holds.csta_event_handler, *transaction, event.cloneElement());
+  auto& door = gateway();
+  std::string handler;
+  for (auto* receiver = door.nextCstaReceiver(event, nullptr, handler); receiver != nullptr;
+       receiver = door.nextCstaReceiver(event, receiver, handler)) {
+    deliver(Stack::Csta, handler, LiveTransaction::of(*receiver), event.cloneElement());
   }
 }
 
@@ -100,6 +100,7 @@ void TransactionHost::end(LiveTransaction& transaction) {
     association().warn("nothing holds ", transaction.method, " ", transaction.ID, ", which has no result");
     survives(transaction, [&] { result(transaction, kTimeout, {}); });
   }
+  layer_.ended(transaction);
   const auto removed = table_.remove(transaction);
   survives(*removed, [&] { client_.ended(removed->ID); });
 }

@@ -6,13 +6,12 @@
 
 #include "pal/runtime.hpp"
 #include "runtime/live_transaction.hpp"
-#include "runtime/tracked_engines.hpp"
 
 namespace pal {
 
 class TransactionHost : public Host {
  public:
-  static constexpr int kNoSuchId = -2;
+  static constexpr int kNoSuchId = kCannotCancel;
 
   TransactionHost(Client& client, const Clock& clock, const Engines& engines, RuntimeOptions options);
 
@@ -23,11 +22,12 @@ class TransactionHost : public Host {
   void startOperation(std::string_view id, std::string_view method, const Element& parameters);
   void deliver(Stack stack, std::string_view handler, LiveTransaction& transaction, const Element& element);
   void expireTimer(LiveTransaction& transaction);
-  /// To each listener in creation order, each with a copy of its own.
+  /// To each listener that the gateway finds, in creation order, each with a copy of its own.
   void sipEvent(const Element& event);
   void cstaEvent(const Element& event);
 
   TransactionTable& table() { return table_; }
+  Gateway& gateway() { return layer_.gateway(); }
   Association& association() { return layer_.association(); }
   const Clock& clock() const { return clock_; }
 
@@ -53,7 +53,6 @@ class TransactionHost : public Host {
   const Clock& clock_;
   RuntimeOptions options_;
   TransactionTable table_;
-  TrackedEngines tracked_;
   Layer layer_;
   std::deque<std::function<void()>> waiting_;
   bool running_ = false;

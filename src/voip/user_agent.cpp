@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "pal/host/stopping.hpp"
-
 namespace pal::pjsip {
 namespace {
 
@@ -17,16 +15,6 @@ Element unsafeHeaderValue(const Element& argument) {
     if (breaksHeaderLine(child.textView()) && std::ranges::count(kHeaderValues, child.getName()) > 0) return child;
   }
   return {};
-}
-
-// The primitives that only end what a transaction began.
-constexpr auto kEndingPrimitives =
-    std::to_array<SipPrimitive>({SipPrimitive::stoplisten, SipPrimitive::hangup, SipPrimitive::unsubscribe});
-
-// A registration that is not renewed is the unregistration that ends a monitor's.
-bool ends(SipPrimitive primitive, const Element& argument) {
-  if (primitive == SipPrimitive::register_) return argument.getChildText("renew") == booleanText(false);
-  return std::ranges::count(kEndingPrimitives, primitive) > 0;
 }
 
 bool isNameCharacter(char c) { return isLetterOrDigit(c) || c == '_'; }
@@ -48,8 +36,7 @@ int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive
     assoc.error("pjsip.", nameOf(primitive), ": line break in ", unsafe.getName());
     return kInvalidArgument;
   }
-  if (!maySend(assoc, transaction, nameOf(primitive), ends(primitive, argument))) return kCancelled;
-  return assoc.engines().pjsip->perform(primitive, transaction, argument);
+  return assoc.gateway().perform(transaction, primitive, argument);
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& argument) {
@@ -64,7 +51,7 @@ int stopListeningOnCancel(Association& assoc, Transaction& transaction, const El
 }
 
 void intend(Association& assoc, Transaction& transaction, std::string_view call_id, std::string_view intent) {
-  if (!assoc.engines().offers(SipPrimitive::intend)) return;
+  if (!assoc.gateway().offers(SipPrimitive::intend)) return;
   const auto request = newParameter("call");
   request.appendText("call_id", call_id);
   request.appendText("intent", intent);
@@ -75,8 +62,8 @@ std::string errmsg(const Association& assoc, int code) {
   if (code >= 0) return std::string(kSuccess);
   if (code == kNoSuchCall) return "ENOENT: No such call identifier";
   const int positive = -std::max(code, -std::numeric_limits<int>::max());
-  if (!assoc.engines().offers(SipPrimitive::strerror)) return concat("error ", positive);
-  return withNameFirst(assoc.engines().pjsip->strerror(positive));
+  if (!assoc.gateway().offers(SipPrimitive::strerror)) return concat("error ", positive);
+  return withNameFirst(assoc.gateway().strerror(positive));
 }
 
 }  // namespace pal::pjsip

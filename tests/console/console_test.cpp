@@ -2,11 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ranges>
+#include <set>
 #include <sstream>
 
 #include "console/brief_output.hpp"
 #include "console/input.hpp"
 #include "console/json_output.hpp"
+#include "pal/runtime/json.hpp"
 #include "support/layer_test.hpp"
 
 namespace pal::test {
@@ -59,6 +62,7 @@ TEST(Console, ABadLineIsReportedAndChangesNothing) {
            R"({"active":{"pjsip":"yes"}})",
            R"({"from":"velmor_ostrel","name":"on_response","to":"gone","body":{}})",
            R"({"from":"velmor_ostrel","name":"on_whim","to":"live"})",
+           R"({"cancel":"nobody"})",
        }) {
     const auto printed = outputOf({R"({"call":"detach","id":"live"})", "", line, R"({"show":"server"})"});
     ASSERT_EQ(printed.size(), 3U) << line;
@@ -87,6 +91,39 @@ TEST(Console, HiddenCredentialsReadAsHidden) {
   EXPECT_THAT(hidden, Each(Not(HasSubstr("SECRET"))));
 
   EXPECT_THAT(outputOf(lines), Contains(HasSubstr("Cookie: X-Ostrel-AuthToken=SECRET-cookie")));
+}
+
+// A cancel that changes nothing says why: after the end, or a second time. One of an id that no call had is a
+// mistake of the line.
+TEST(Console, ACancelThatChangesNothingIsTold) {
+  const Texts lines = {
+      R"({"association":{"identification":{"provname":"ann","password":"p"},"server":{"restServerUrl":"https://pbx/r"}}})",
+      R"({"call":"queryMeetings","id":"q"})",
+      R"({"cancel":"q"})",
+      R"({"cancel":"q"})",
+      R"({"from":"velmor_ostrel","name":"on_response","to":"q","body":{"resultCode":"SUCCESS","result":[]}})",
+      R"({"cancel":"q"})",
+      R"({"cancel":"r"})",
+  };
+  const auto printed = outputOf(lines);
+  EXPECT_THAT(printed, Contains(R"({"at":0,"id":"q","notice":"it was cancelled before"})"));
+  EXPECT_THAT(printed, Contains(R"({"at":0,"id":"q","notice":"the cancel came after the end"})"));
+  EXPECT_EQ(printed.back(), R"({"error":"no transaction has the id \"r\"","line":7})");
+  EXPECT_THAT(outputOf<console::BriefOutput>(lines), Contains(HasSubstr("notice  it was cancelled before")));
+}
+
+// The attach of examples/, with a login password in the user's record.
+Texts attachWithLoginPassword() {
+  Texts lines;
+  std::ifstream file(concat(PAL_EXAMPLES, "/attach.jsonl"));
+  for (std::string line; std::getline(file, line);) {
+    if (const auto at = line.find(R"("mobilePhone":)"); at != std::string::npos) {
+      line.insert(at, R"("loginPassword":"SECRET-hash",)");
+    }
+    lines.push_back(line);
+  }
+  lines.emplace_back(R"({"show":"user"})");
+  return lines;
 }
 
 // Wherever the console prints a member, an attribute, a body, a query or a section, in JSON and in the timeline.
@@ -136,6 +173,31 @@ TEST(Console, ACredentialIsHiddenWhereverItIsPrinted) {
        {R"({"XMPP_PWD":"[hidden]","XMPP_USER":"ann","PWD_desk":"[hidden]"})",
         R"({"device":{"@PWD":"[hidden]","@id":"d1"},"sipCredentials":{"username":"[hidden]",)"
         R"("turn":[{"host":"[hidden]"},{"@port":"[hidden]","host":"[hidden]"}]},"tokenId":"t7","empty":{"pin":""}})"}},
+      {"the layer's copy of the login password, in the user section and the attach answer",
+       attachWithLoginPassword(),
+       {R"("hash":"[hidden]")"}},
+      {"a token that goes under the name of a query parameter that does not tell",
+       {ann, R"({"call":"getAuthTokenForUser","id":"t","parameters":{"oldToken":"SECRET-old","expiry":"60"}})"},
+       {R"("path":"user/authToken?old=[hidden]&expiry=60&cookieEnabled=false")"}},
+      {"the secrets that ZRTP retains, asked for and reported",
+       {R"({"association":{"server":{"sipProxy":"proxy.example"},"identification":{"username":"ann","password":"SECRET"},
+            "domain":{"domainName":"pbx.example"}}})",
+        R"({"active":{"pjsip":true}})",
+        R"({"call":"enableZRTP","id":"z","parameters":{"hash":"S256","zRecord":{"identifier":"SECRET-i","rs1":"SECRET-1"}}})",
+        R"({"call":"getDeviceAudio","id":"g"})",
+        R"({"from":"pjsip","name":"zrtpPersistentData","to":"g","element":{"zRecord":{"identifier":"SECRET-i",
+            "rs1":"SECRET-2","rs2":"SECRET-1"}}})",
+        R"({"show":"security"})"},
+       {R"("zrtp":{"hash":"S256","zRecord":{"identifier":"[hidden]","rs1":"[hidden]"},"use":"optional"})",
+        R"("information":{"zRecord":{"identifier":"[hidden]","rs1":"[hidden]","rs2":"[hidden]"}})"}},
+      {"the userinfo and the credentials' query values of a URL in a value",
+       {R"({"association":{"identification":{"provname":"ann","password":"SECRET"},"server":{"restServerUrl":"https://pbx/r",
+            "wsServerUrl":"wss://ann:SECRET-w@ws.example/ev?token=SECRET-t&v=2#key=1"}}})",
+        R"({"show":"server"})",
+        R"({"call":"scheduleMeeting","id":"s","parameters":{
+            "name":"join at https://ann:SECRET-a@m.example/j/7?pwd=SECRET-p&lang=de or call"}})"},
+       {R"("wsServerUrl":"wss://[hidden]@ws.example/ev?token=[hidden]&v=2#key=1")",
+        R"("name":"join at https://[hidden]@m.example/j/7?pwd=[hidden]&lang=de or call")"}},
   };
   for (const auto& [what, lines, shown] : cases) {
     const auto printed = outputOf(lines, {}, console::Credentials::Hidden);
@@ -208,6 +270,100 @@ TEST(Console, CredentialsAreKnownByTheirNames) {
                            "meetingSession",
                            "sessions"}) {
     EXPECT_FALSE(console::isCredentialName(name)) << name;
+  }
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream file(path);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+bool isNameCharacter(char c) { return isLetterOrDigit(c) || c == '_' || c == '-' || c == '@'; }
+
+void addMemberNames(const Element& element, std::set<std::string>& names) {
+  for (const auto& child : element.children()) {
+    if (!child.getName().ends_with("_element")) names.emplace(child.getName());
+    addMemberNames(child, names);
+  }
+}
+
+// The names that the documents and examples give: every member of an example's lines, every name in backticks, and
+// every word of the parameters that the table of operations lists.
+std::set<std::string> documentedNames() {
+  const std::filesystem::path examples = PAL_EXAMPLES;
+  std::set<std::string> names;
+  std::vector<std::string> operations;
+  for (const auto& file : std::filesystem::directory_iterator(examples)) {
+    if (file.path().extension() != ".jsonl") continue;
+    std::ifstream lines(file.path());
+    for (std::string line; std::getline(lines, line);) addMemberNames(parseJson(line, "line").element, names);
+  }
+  const auto addWords = [&names](std::string_view text, bool only_quoted) {
+    for (std::size_t at = 0; at < text.size();) {
+      if (only_quoted) {
+        const auto open = text.find('`', at);
+        const auto close = text.find('`', open + 1);
+        if (open == std::string_view::npos || close == std::string_view::npos) return;
+        const auto quoted = text.substr(open + 1, close - open - 1);
+        if (!quoted.empty() && std::ranges::all_of(quoted, isNameCharacter)) names.emplace(quoted);
+        at = close + 1;
+        continue;
+      }
+      while (at < text.size() && !isNameCharacter(text[at])) ++at;
+      const auto start = at;
+      while (at < text.size() && isNameCharacter(text[at])) ++at;
+      if (at - start > 1) names.emplace(text.substr(start, at - start));
+    }
+  };
+  for (const auto* document : {"README.md", "docs/architecture.md", "docs/console.md", "docs/host.md",
+                               "docs/network.md", "docs/operations.md"}) {
+    const auto text = fileText(examples.parent_path() / document);
+    addWords(text, true);
+    if (std::string_view(document) != "docs/operations.md") continue;
+    for (const auto row : std::views::split(std::string_view(text), '\n')) {
+      const std::string_view line(row.begin(), row.end());
+      if (!line.starts_with("| `")) continue;
+      const auto columns = after(line, "|").value_or("");
+      addWords(before(after(columns, "|").value_or(""), "|"), false);
+      operations.emplace_back(before(columns, "|"));
+    }
+  }
+  // An operation, a handler or an option names no member. One operation is named only in the text.
+  std::set<std::string> operation_names = {"getMeetingToken"};
+  for (const auto& row : operations) {
+    for (const auto name : std::views::split(std::string_view(row), ',')) {
+      operation_names.emplace(trim(replaceAll(std::string_view(name.begin(), name.end()), "`", "")));
+    }
+  }
+  std::erase_if(names, [&](const std::string& name) {
+    return operation_names.contains(name) || name.starts_with("on_") || name.starts_with('-');
+  });
+  return names;
+}
+
+// The name rule, over every name that the project shows: each credential among them is one, and nothing else is. A
+// secret under a name that does not tell (the copy of a login password as `hash`, the records of `zRecord`) is the
+// layer's to mark, and is not the rule's.
+TEST(Console, TheNamesThatTheProjectUsesAreHiddenExactlyWhenTheyNameASecret) {
+  std::set<std::string> secrets = {
+      "X-Ostrel-AuthToken", "accessToken",    "adminPassphrase", "adminToken",   "jSessionId",    "meetingToken",
+      "oldToken",           "passphrase",     "password",        "plenvoToken",  "restCookies",   "session",
+      "sessionKey",         "sipCredentials", "token",           "turnPassword", "userPassphrase"};
+  secrets.insert({"API_KEY", "loginPassword"});  // the docs' examples of names
+  const auto names = documentedNames();
+  ASSERT_GT(names.size(), 300U);
+  std::set<std::string> hidden;
+  for (const auto& name : names) {
+    if (console::isCredentialName(name)) hidden.insert(name);
+  }
+  EXPECT_EQ(hidden, secrets);
+  for (const auto* name :
+       {"hash", "zRecord", "rs1", "old", "ClientPrivateKeyFile", "publicKey", "keyId", "withCookie"}) {
+    EXPECT_FALSE(console::isCredentialName(name)) << name;
+  }
+  for (const auto* name : {"passwd", "PASSWD", "privateKey", "apiKey", "API_KEY", "X-Api-Key", "secretKey", "apiKeys",
+                           "ClientPrivateKey"}) {
+    EXPECT_TRUE(console::isCredentialName(name)) << name;
   }
 }
 

@@ -135,7 +135,7 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
     const auto id = pickFrom(ids);
     done_ = concat("cancel ", id);
     std::erase(detaches_, id);  // A cancelled detach gets no result.
-    cancel(id);
+    runtime().cancel(id);       // Perhaps once more.
     return Cause::Release;
   }
 

@@ -131,6 +131,108 @@ TEST(Element, ACopySharesNoStorageWithItsOriginal) {
   other.join();
 }
 
+// The places of every name, text and attribute value of a tree.
+std::set<const char*> storageOf(const Element& tree) {
+  std::set<const char*> places;
+  const auto collect = [&places](const auto& self, const Element& element) -> void {
+    places.insert(element.getName().data());
+    places.insert(element.textView().data());
+    for (const auto& attribute : element.attributes()) places.insert(attribute.value.data());
+    for (const auto& child : element.children()) self(self, child);
+  };
+  collect(collect, tree);
+  return places;
+}
+
+// A node keeps the name that it shared with its siblings wherever it is moved, so only a count over the whole tree
+// tells whether the tree is one of its own.
+TEST(Element, AnUnsharedTreeSharesNoNameWhateverMovedItsNodes) {
+  const std::string item(30, 'i');
+  const auto newList = [&item] {
+    const auto list = newJsonArray("list");
+    for (const auto* text : {"1", "2", "3", "4", "5"}) list.appendText(item, text);
+    return list;
+  };
+  struct Case {
+    std::string_view what;
+    Element (*original)(const std::string& item, const Element& list);
+    Element (*moved)(const Element& original);
+  };
+  const Case cases[] = {
+      {"the third item, put deep into a new tree", [](const std::string&, const Element& list) { return list; },
+       [](const Element& original) {
+         auto tree = newElement("chunk", {newElement("inner")});
+         tree.getChild("inner").appendChild(
+             original.removeChild(original.getFirstChild().getNextChild().getNextChild()));
+         return tree;
+       }},
+      {"the third item of a parsed JSON list, with a new sibling that takes its name",
+       [](const std::string& name, const Element&) {
+         return parseJson(concat(R"({")", name, R"(":[1,2,3,4,5]})"), "parsed").element.getChild(name);
+       },
+       [](const Element& original) {
+         auto tree = newJsonArray("chunk");
+         const auto moved =
+             tree.appendChild(original.removeChild(original.getFirstChild().getNextChild().getNextChild()));
+         tree.appendElement(moved.getName(), "6");
+         return tree;
+       }},
+      {"two items, apart in a new tree, with all their siblings but one",
+       [](const std::string&, const Element& list) { return list; },
+       [](const Element& original) {
+         auto tree = newElement("chunk");
+         tree.appendChild(original.removeChild(original.getFirstChild()));
+         tree.appendElement("between");
+         while (original.getFirstChild().getNextChild())
+           tree.appendChild(original.removeChild(original.getFirstChild()));
+         return tree;
+       }},
+  };
+  for (const auto& [what, make_original, move] : cases) {
+    auto original = make_original(item, newList());
+    auto moved = move(original);
+    moved = std::move(moved).unshared();
+    const auto left = storageOf(original);
+    for (const auto* place : storageOf(moved)) EXPECT_FALSE(left.contains(place)) << what;
+
+    std::thread one([dropped = std::move(original)] {});
+    std::thread other([dropped = std::move(moved)] {});
+    one.join();
+    other.join();
+  }
+
+  // A whole list that was moved holds every reference to its name, and is handed over as it is.
+  auto whole = newElement("chunk");
+  auto moved_list = newList();
+  whole.appendChild(moved_list.removeChild(moved_list.getFirstChild()));
+  whole.appendChild(moved_list.removeChild(moved_list.getFirstChild()));
+  moved_list = {};
+  const auto* const place = whole.getFirstChild().getName().data();
+  EXPECT_EQ(std::move(whole).unshared().getFirstChild().getName().data(), place);
+}
+
+// A secret stays one in every copy, and nothing else becomes one.
+TEST(Element, ASecretIsMarkedWhereItIsMadeAndStaysSoInCopies) {
+  const auto tree = elementOf(R"({"user":{"loginPassword":"p","name":"ann"}})");
+  const auto hash = tree.getChild("user").appendChild(tree.getChild("user", "loginPassword").cloneElement("hash"));
+  hash.markSecret();
+  hash.setText("other");
+  Element().markSecret();
+
+  const auto copy = newElement("answer");
+  copy.appendChild(tree.getChild("user"));
+  const auto copy_of_copy = copy.cloneElement();
+  for (const auto& copied : {copy, copy_of_copy}) {
+    EXPECT_TRUE(copied.getChild("user", "hash").isSecret());
+    EXPECT_FALSE(copied.getChild("user").isSecret());
+    EXPECT_FALSE(copied.getChild("user", "name").isSecret());
+  }
+  EXPECT_TRUE(hash.cloneElement("renamed").isSecret());
+  EXPECT_FALSE(tree.getChild("user", "loginPassword").isSecret());
+  tree.getChild("user").replaceText("hash", "new");
+  EXPECT_FALSE(tree.getChild("user", "hash").isSecret());
+}
+
 // As std::string::assign does, each mutation copies its argument before it lets go of what the argument points into.
 constexpr std::string_view kName = "a_name_long_enough_to_share";
 

@@ -1,4 +1,5 @@
 // The rules of a transaction's life, with handlers of the test's own in the place of a stack's.
+#include "host/sip_listening.hpp"
 #include "runtime/transaction_host.hpp"
 #include "support/layer_test.hpp"
 
@@ -88,19 +89,19 @@ TEST_F(Lifetime, ALogThatThrowsStopsNothing) {
 
 TEST_F(Lifetime, OnlyASentRequestHoldsAndClosingOrReleasingLetsGo) {
   const Handler submit = [](Association& assoc, Transaction& transaction, const Element&) {
-    return assoc.engines().sipcsta->submit(transaction, newElement("MakeCall"), CstaTransport::Carrier::Session);
+    return assoc.gateway().submitCsta(transaction, newElement("MakeCall"), CstaTransport::Carrier::Session);
   };
   run("unsent", submit);
   scripted.sipcsta.setActive(true);
   run("asks", submit);
   run("listens", [](Association& assoc, Transaction& transaction, const Element&) {
-    return assoc.engines().pjsip->perform(SipPrimitive::listen, transaction, newParameter("registration"));
+    return assoc.gateway().perform(transaction, SipPrimitive::listen, newParameter("registration"));
   });
   EXPECT_EQ(host.listTransactions().size(), 2U);
 
   run("closes", [](Association& assoc, Transaction& transaction, const Element&) {
-    assoc.engines().sipcsta->close(transaction);
-    return assoc.engines().pjsip->perform(SipPrimitive::release, transaction, {});
+    assoc.gateway().closeCsta(transaction);
+    return assoc.gateway().perform(transaction, SipPrimitive::release);
   });
   EXPECT_THAT(host.listTransactions(), IsEmpty());
 }
@@ -111,10 +112,17 @@ TEST_F(Lifetime, WhatACallbackAsksIsQueued) {
     EXPECT_TRUE(runtime.call("b", "detach"));
     EXPECT_FALSE(runtime.call("b", "detach"));
     EXPECT_EQ(runtime.cancel("b"), 0);
+    EXPECT_EQ(runtime.cancel("b"), Runtime::kCancelledBefore);
     seen.emplace_back("callback returns");
   };
   runtime.call("a", "putVexlorEvent");
   EXPECT_THAT(seen, ElementsAre("a result 0", "callback returns", "a ended", "b ended"));
+  EXPECT_EQ(runtime.cancel("b"), Runtime::kNotLive);
+  EXPECT_EQ(runtime.cancel("never"), Runtime::kNotLive);
+
+  // The id is free again, and so is its cancel.
+  on_result = [this] { EXPECT_EQ(runtime.cancel("a"), 0); };
+  runtime.call("a", "putVexlorEvent");
 }
 
 TEST_F(Lifetime, TimersFireInOrderAndLeaveNothingLive) {
@@ -130,15 +138,15 @@ TEST_F(Lifetime, TimersFireInOrderAndLeaveNothingLive) {
 }
 
 int listenToCallX(Association& assoc, Transaction& transaction, const Element&) {
-  return assoc.engines().pjsip->perform(SipPrimitive::listen, transaction, elementOf(R"({"call_id":"X"})", "call"));
+  return assoc.gateway().perform(transaction, SipPrimitive::listen, elementOf(R"({"call_id":"X"})", "call"));
 }
 
 int listenToTheAccount(Association& assoc, Transaction& transaction, const Element&) {
-  return assoc.engines().pjsip->perform(SipPrimitive::listen, transaction, newParameter("registration"));
+  return assoc.gateway().perform(transaction, SipPrimitive::listen, newParameter("registration"));
 }
 
 int stopListening(Association& assoc, Transaction& transaction, const Element&) {
-  return assoc.engines().pjsip->perform(SipPrimitive::stoplisten, transaction, {});
+  return assoc.gateway().perform(transaction, SipPrimitive::stoplisten);
 }
 
 int reportEvent(Association& assoc, Transaction& transaction, const Element& event) {

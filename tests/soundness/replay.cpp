@@ -26,8 +26,7 @@ class Replay final : public console::Output {
   Outcome run(const Flow& flow) {
     for (const auto& line : flow) {
       noteCalls(line);
-      if (const auto method = line.getChildText("call")) methods_[line.getChildText("id").value_or("")] = *method;
-      step(line.hasChild("advance"), [&] { session_.play(line); });
+      step(line.hasChild("advance"), [&] { playNotingMethod(line); });
       const auto live = runtime().liveTransactions();
       outcome_.calls.push_back(std::exchange(step_calls_, {}));
       outcome_.newest.push_back(live.empty() ? Text() : live.back());
@@ -60,6 +59,7 @@ class Replay final : public console::Output {
   void makePersistent(std::span<const std::string_view>, const Element&) override {}
   void section(std::string_view, const Element&) override {}
   void badLine(std::size_t, std::string_view) override {}
+  void notice(std::string_view, std::string_view) override {}
 
  private:
   Runtime& runtime() { return session_.runtime(); }
@@ -69,6 +69,26 @@ class Replay final : public console::Output {
     explained_ = time_passes;
     told_of_close_.reset();
     action();
+  }
+
+  // The method is known while the line plays, for the reports that its call gives at once, and stays only when the
+  // console took the call: a line that it refused started nothing.
+  void playNotingMethod(const Element& line) {
+    const auto method = line.getChildText("call");
+    if (!method) {
+      session_.play(line);
+      return;
+    }
+    const auto id = line.getChildText("id").value_or("");
+    const auto before = methods_.find(id);
+    const auto earlier = before != methods_.end() ? Text(before->second) : Text();
+    methods_[id] = *method;
+    if (session_.play(line)) return;
+    if (earlier) {
+      methods_[id] = *earlier;
+    } else {
+      methods_.erase(id);
+    }
   }
 
   // A monitor may report one loss after another, but any other transaction hears of one close once.
@@ -162,14 +182,14 @@ class Replay final : public console::Output {
   bool failOneRequestOf(const std::string& id) {
     auto* transaction = runtime().association().findTransaction(id);
     if (transaction == nullptr) return false;
-    const auto& holds = LiveTransaction::of(*transaction).holds;
+    const auto& gateway = runtime().association().gateway();
     const auto status = newElement("status", "500 Wound Down");
-    if (holds.http_requests > 0 || holds.channel) {
+    if (gateway.awaits(*transaction, Engine::velmor_ostrel) || gateway.listens(*transaction, Engine::velmor_ostrel)) {
       runtime().restEntry(id, RestEntry::HttpErrorResponse, newElement("error", {status}));
-    } else if (!holds.csta_requests.empty()) {
+    } else if (gateway.awaits(*transaction, Engine::sipcsta)) {
       runtime().cstaAnswer(
           id, newElement("SIPErrorResponse", {status, newElement("CSeq", takeCstaRequest(id).sip_method)}));
-    } else if (holds.dns_requests > 0) {
+    } else if (gateway.awaits(*transaction, Engine::dns_resolver)) {
       runtime().dnsAnswer(id, newElement("answer"));
     } else {
       return false;

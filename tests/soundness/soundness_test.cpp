@@ -5,7 +5,9 @@
 #include <random>
 #include <set>
 
+#include "pal/runtime/json.hpp"
 #include "soundness/replay.hpp"
+#include "support/layer_test.hpp"
 
 namespace pal::test {
 namespace {
@@ -72,6 +74,21 @@ TEST_P(Soundness, TheNewestTransactionIsCancelledAfterEachLine) {
     const auto cancel = newJsonObject("line", {newJsonString("cancel", *newest[position])});
     check(with(position + 1, cancel), concat("cancelling ", newest[position], " after line ", position + 1));
   }
+}
+
+// A monitor may tell of one loss after another. The replay knows it for a monitor still when a later call line with
+// the monitor's id was refused, since that line started nothing.
+TEST(SoundnessOfAFlow, ARefusedCallLineChangesNoTransaction) {
+  auto flow = readExample("desk_phone");
+  flow.resize(2);  // The association, and the monitor of the desk phone.
+  for (const auto* line : {
+           R"({"call":"makeCall","id":"m1","parameters":{"originatingUri":"201","destinationUri":"202"}})",
+           R"({"returns":{"sipcsta.submit":[-5]}})",
+           R"({"from":"sipcsta","name":"TransportDisconnected","element":{}})",
+       }) {
+    flow.push_back(parseJson(line, "line").element);
+  }
+  EXPECT_THAT(replay(flow).faults, testing::IsEmpty());
 }
 
 struct Member {

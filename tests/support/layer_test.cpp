@@ -97,6 +97,7 @@ class Recording final : public console::Output {
   void ended(std::string_view) override {}
   void section(std::string_view, const Element&) override {}
   void badLine(std::size_t, std::string_view reason) override { last_error = reason; }
+  void notice(std::string_view, std::string_view text) override { notices.emplace_back(text); }
 
   Seen of(std::string_view id) const {
     const auto found = seen.find(id);
@@ -114,6 +115,7 @@ class Recording final : public console::Output {
   Texts untaken_requests;
   Texts untaken_paths;
   std::string last_error;
+  Texts notices;
 };
 
 }  // namespace

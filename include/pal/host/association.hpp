@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pal/host/engines.hpp"
+#include "pal/host/gateway.hpp"
 #include "pal/host/host.hpp"
 
 namespace pal {
@@ -15,13 +15,14 @@ namespace pal {
 /// business of the host's lives in typed fields.
 class Association : public Element, public FieldStore {
  public:
-  Association(Host& host, const Engines& engines) : Element("association"), host_(host), engines_(engines) {}
+  Association(Host& host, const Engines& engines) : Element("association"), host_(host), gateway_(host, engines) {}
   Association(const Association&) = delete;
   Association& operator=(const Association&) = delete;
   ~Association() = default;
 
   Host& host() const { return host_; }
-  const Engines& engines() const { return engines_; }
+  /// The only way to the engines.
+  Gateway& gateway() const { return gateway_; }
 
   Instant now() const { return host_.now(); }
   std::string newUuid() const { return host_.newUuid(); }
@@ -63,7 +64,7 @@ class Association : public Element, public FieldStore {
   }
 
   Host& host_;
-  Engines engines_;
+  mutable Gateway gateway_;
   mutable FieldStore memos_;
 };
 

@@ -126,8 +126,15 @@ class Element {
   Element cloneElement(std::string_view name) const;
 
   /// A tree that no other handle reaches and that shares no storage with another: this very one when that holds
-  /// already, else a copy. A child taken out of a list may share its name with the siblings it had.
+  /// already, else a copy. However its nodes came into it: a child taken out of a list shares its name with the
+  /// siblings that it had, wherever it is put.
   Element unshared() &&;
+
+  /// A secret is what the layer made of a password, a key or a token, or copied from one, whatever its name: a printer
+  /// hides its text, its attributes and all below it. Copies keep the mark; a new text or name does not take it away.
+  /// Harmless on an absent element, so that it may follow a look-up.
+  void markSecret() const;
+  bool isSecret() const;
 
   /// Grows with every change to this element or to anything below it, from the first time it is asked for on. For a
   /// reader that keeps what it worked out from the element, together with a handle to it.

@@ -23,7 +23,10 @@ class Host {
   virtual void result(Transaction& transaction, const ResultCode& code, Element answer) = 0;
   virtual void progress(Transaction& transaction, std::string_view name, Element information) = 0;
 
-  /// Marks the transaction cancelled and runs Layer::on_cancel at once. Negative for an unknown ID.
+  /// What cancel gives for an ID that it cannot cancel.
+  static constexpr int kCannotCancel = -2;
+
+  /// Marks the transaction cancelled and runs Layer::on_cancel at once. kCannotCancel for an unknown ID.
   virtual int cancel(std::string_view id) = 0;
 
   /// The live transactions in creation order. The pointers hold until the host's call into the layer returns.

@@ -29,6 +29,10 @@ bool isWebSocketRequest(const Element& request);
 std::string requestMethod(const Element& request);
 std::string requestPath(const Element& request);
 
+/// The query parameters of the path whose values are secrets under a name that does not say so, for a printer to hide.
+void markSecretQuery(const Element& request, std::string_view name);
+std::vector<std::string> secretQueryNames(const Element& request);
+
 /// The name of the child that holds a request's header line of that index.
 std::string headerSlot(std::size_t index);
 std::vector<std::string> headerLines(const Element& request);

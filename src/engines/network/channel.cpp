@@ -32,7 +32,7 @@ void Channel::send(Frame frame) {
     return;
   }
   if (state_ == State::Open) {
-    socket_->send(std::move(frame));
+    transmit(std::move(frame));
   } else {
     waiting_.push_back(std::move(frame));
   }
@@ -49,11 +49,13 @@ void Channel::close() {
 void Channel::prepare(Sleep& sleep) const {
   if (socket_) socket_->prepare(sleep);
   sleep.endBy(ended() ? Duration::zero() : deadline_);
+  if (state_ == State::Open && !pongs_due_.empty()) sleep.endBy(pongs_due_.front());
 }
 
 Entries Channel::run() {
   if (state_ == State::Connecting && connection_->finished()) onConnected();
   if (socket_ && !ended()) onNews(socket_->run());
+  if (state_ == State::Open && !pongs_due_.empty() && context_.passed(pongs_due_.front())) fail(timedOut());
   if (!ended() && context_.passed(deadline_)) onDeadline();
   return std::exchange(entries_, {});
 }
@@ -63,7 +65,7 @@ void Channel::connect() {
   deadline_ = context_.deadlineAfter(context_.options.timeout);
   socket_.reset();
   connection_.emplace(context_.transfers, context_.options, route_.url(), route_.checksCertificate());
-  connection_->set(CURLOPT_CONNECT_ONLY, 1L);
+  connection_->connectOnly();
   connection_->start();
 }
 
@@ -95,7 +97,7 @@ void Channel::onHandshake(const Reply& reply) {
   }
   state_ = State::Open;
   entries_.push_back({RestEntry::on_response, newJsonObject("response", {newJsonString("resultCode", "SUCCESS")})});
-  for (auto& frame : std::exchange(waiting_, {})) socket_->send(std::move(frame));
+  for (auto& frame : std::exchange(waiting_, {})) transmit(std::move(frame));
 }
 
 bool Channel::authorizesAnew(const Reply& refusal) {
@@ -107,15 +109,19 @@ bool Channel::authorizesAnew(const Reply& refusal) {
   return released || digest_;
 }
 
+// The server has the time-out to answer each ping, whoever sent it.
+void Channel::transmit(Frame frame) {
+  if (frame.opcode == Opcode::Ping) pongs_due_.push_back(context_.deadlineAfter(context_.options.timeout));
+  socket_->send(std::move(frame));
+}
+
 void Channel::onNews(const WebSocket::News& news) {
   if (news.handshake) {
     onHandshake(*news.handshake);
     if (state_ != State::Open) return;
   }
-  if (state_ == State::Open && (news.heard || news.handshake)) {
-    awaits_pong_ = false;
-    deadline_ = context_.deadlineAfter(keep_alive_);
-  }
+  if (state_ == State::Open && (news.heard || news.handshake)) deadline_ = context_.deadlineAfter(keep_alive_);
+  for (auto pongs = news.pongs; pongs > 0 && !pongs_due_.empty(); --pongs) pongs_due_.pop_front();
   for (const auto& payload : news.payloads) {
     const auto parsed = parseObject(payload);
     if (const auto* const failure = std::get_if<Failure>(&parsed)) {
@@ -131,14 +137,14 @@ void Channel::onNews(const WebSocket::News& news) {
   if (news.end) fail(*news.end);
 }
 
-// The pong to a keep-alive is empty, and so is no message.
+// An open channel that has been silent is pinged. The pong to a keep-alive is empty, and so is no message.
 void Channel::onDeadline() {
-  if (state_ != State::Open || std::exchange(awaits_pong_, true)) {
+  if (state_ != State::Open) {
     fail(timedOut());
     return;
   }
-  socket_->send({Opcode::Ping, {}});
-  deadline_ = context_.deadlineAfter(context_.options.timeout);
+  transmit({Opcode::Ping, {}});
+  deadline_ = context_.deadlineAfter(keep_alive_);
 }
 
 void Channel::warn(const Failure& failure) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +42,7 @@ class Channel {
   void onConnected();
   void onHandshake(const Reply& reply);
   bool authorizesAnew(const Reply& refusal);
+  void transmit(Frame frame);
   void onNews(const WebSocket::News& news);
   void onDeadline();
   void warn(const Failure& failure) const;
@@ -55,8 +57,8 @@ class Channel {
 
   State state_ = State::Connecting;
   bool wanted_ = true;
-  bool awaits_pong_ = false;
   Duration deadline_{};
+  std::deque<Duration> pongs_due_;  ///< One for each ping that awaits its pong, in the order in which they went out.
   std::vector<Frame> waiting_;
   Entries entries_;
 

@@ -21,8 +21,6 @@ HttpAttempt::HttpAttempt(Context& context, const Route& route, const std::string
   transfer_.set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t{kLargestBody});
   setHeaders(route);
 
-  transfer_.set(CURLOPT_PREREQFUNCTION, onConnected);
-  transfer_.set(CURLOPT_PREREQDATA, this);
   transfer_.set(CURLOPT_HEADERFUNCTION, onHeaderLine);
   transfer_.set(CURLOPT_HEADERDATA, this);
   transfer_.set(CURLOPT_WRITEFUNCTION, onBody);
@@ -48,6 +46,7 @@ void HttpAttempt::setHeaders(const Route& route) {
 }
 
 Outcome HttpAttempt::takeOutcome() {
+  if (refused_again_) return std::move(reply_);
   if (received_ > kLargestBody) return tooLarge();
   if (auto failure = transfer_.failure()) return std::move(*failure);
   // libcurl takes a connection that closes amid the headers for a reply without a body.
@@ -57,7 +56,7 @@ Outcome HttpAttempt::takeOutcome() {
 
 // Interim replies and answered challenges go before the reply that counts, and the trailers of a chunked body come
 // after it: only the first line of a reply is its status line.
-void HttpAttempt::takeHeaderLine(std::string_view line) {
+bool HttpAttempt::takeHeaderLine(std::string_view line) {
   if (awaits_reply_ && line.starts_with("HTTP/")) {
     takeWord(line);
     const auto status = parseNumber(takeWord(line).substr(0, 3));
@@ -65,22 +64,21 @@ void HttpAttempt::takeHeaderLine(std::string_view line) {
     received_ = 0;
     head_complete_ = false;
     awaits_reply_ = false;
+    if (reply_.status == kUnauthorized) ++refusals_;
   } else if (trim(line).empty()) {
+    // libcurl answers a challenge anew for as long as the server calls the last answer stale.
+    refused_again_ = !head_complete_ && reply_.status == kUnauthorized && refusals_ > 1;
     head_complete_ = true;
     awaits_reply_ = received_ == 0 && mayBeFollowed(reply_);
+    if (refused_again_) return false;
   } else if (contains(line, ":")) {
     reply_.headers.push_back(Header::fromLine(line));
   }
-}
-
-int HttpAttempt::onConnected(void* self, char*, char*, int, int) noexcept {
-  static_cast<HttpAttempt*>(self)->connected_ = true;
-  return CURL_PREREQFUNC_OK;
+  return true;
 }
 
 std::size_t HttpAttempt::onHeaderLine(char* data, std::size_t, std::size_t size, void* self) noexcept {
-  static_cast<HttpAttempt*>(self)->takeHeaderLine({data, size});
-  return size;
+  return static_cast<HttpAttempt*>(self)->takeHeaderLine({data, size}) ? size : 0;
 }
 
 std::size_t HttpAttempt::onBody(char* data, std::size_t, std::size_t size, void* self) noexcept {

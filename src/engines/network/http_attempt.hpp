@@ -19,20 +19,21 @@ class HttpAttempt {
   Outcome takeOutcome();
 
   /// Whether a failed request may go to another server: it changes nothing, or it never reached this one.
-  bool repeatable() const { return !changes_ || !connected_; }
+  bool repeatable() const { return !changes_ || !transfer_.connected(); }
 
  private:
   void setHeaders(const Route& route);
-  void takeHeaderLine(std::string_view line);
+  /// False ends the transfer.
+  bool takeHeaderLine(std::string_view line);
 
-  static int onConnected(void* self, char*, char*, int, int) noexcept;
   static std::size_t onHeaderLine(char* data, std::size_t, std::size_t size, void* self) noexcept;
   static std::size_t onBody(char* data, std::size_t, std::size_t size, void* self) noexcept;
 
   bool changes_;
-  bool connected_ = false;
   bool head_complete_ = false;
   bool awaits_reply_ = true;  ///< An "HTTP/" line would be the status line of the next reply.
+  int refusals_ = 0;
+  bool refused_again_ = false;  ///< The answer to a challenge is refused: the attempt ends with that reply.
   std::size_t received_ = 0;
   Reply reply_;
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> header_lines_{nullptr, curl_slist_free_all};

@@ -1,7 +1,15 @@
 #include "engines/network/transfer.hpp"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace pal::network {
@@ -15,6 +23,42 @@ Failure connectFailure(CURL* easy) {
   curl_easy_getinfo(easy, CURLINFO_OS_ERRNO, &error);
   if (error == ECONNREFUSED) return {"ECONNREFUSED", "Connection refused"};
   return {"EHOSTUNREACH", "Cannot connect"};
+}
+
+// Whether the socket's own end has this address, in the text that libcurl gives it.
+bool isAt(curl_socket_t socket, std::string_view address, int port) {
+  sockaddr_storage local{};
+  socklen_t size = sizeof local;
+  if (getsockname(socket, reinterpret_cast<sockaddr*>(&local), &size) != 0) return false;
+  std::array<char, INET6_ADDRSTRLEN> text{};
+  int own_port = 0;
+  const char* written = nullptr;
+  if (local.ss_family == AF_INET) {
+    sockaddr_in ip4{};
+    std::memcpy(&ip4, &local, sizeof ip4);
+    own_port = ntohs(ip4.sin_port);
+    written = inet_ntop(AF_INET, &ip4.sin_addr, text.data(), text.size());
+  } else if (local.ss_family == AF_INET6) {
+    sockaddr_in6 ip6{};
+    std::memcpy(&ip6, &local, sizeof ip6);
+    own_port = ntohs(ip6.sin6_port);
+    written = inet_ntop(AF_INET6, &ip6.sin6_addr, text.data(), text.size());
+  }
+  return written != nullptr && own_port == port && address == written;
+}
+
+// libcurl cannot be told to close one kept connection, and takes one with unread bytes for alive. The socket becomes
+// one end of a pair whose other end is closed, which libcurl finds closed by the server and drops; the connection
+// itself is closed at once.
+void endConnection(curl_socket_t socket) {
+  std::array<int, 2> pair{};
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair.data()) != 0) {
+    shutdown(socket, SHUT_RDWR);
+    return;
+  }
+  dup3(pair[0], socket, O_CLOEXEC);
+  close(pair[0]);
+  close(pair[1]);
 }
 
 }  // namespace
@@ -41,18 +85,64 @@ void Transfers::sleep(Duration longest, std::span<const Watch> watches) {
 void Transfers::wake() { curl_multi_wakeup(multi_); }
 
 void Transfers::run() {
+  endSpoiledConnections();
   int count = 0;
   curl_multi_perform(multi_, &count);
   while (const auto* message = curl_multi_info_read(multi_, &count)) {
-    void* transfer = nullptr;
-    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-    if (message->msg == CURLMSG_DONE) static_cast<Transfer*>(transfer)->code_ = message->data.result;
+    void* data = nullptr;
+    curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &data);
+    if (message->msg != CURLMSG_DONE) continue;
+    auto& transfer = *static_cast<Transfer*>(data);
+    transfer.code_ = message->data.result;
+    if (!transfer.connects_only_) release(transfer);
   }
+}
+
+// A connection is known by its own address, as libcurl names no connection to a transfer.
+void Transfers::claim(const Transfer& transfer, std::string_view local_address, int local_port) {
+  for (auto& [socket, connection] : connections_) {
+    if (connection.user == nullptr && isAt(socket, local_address, local_port)) connection.user = &transfer;
+  }
+}
+
+void Transfers::release(const Transfer& transfer) {
+  for (auto& [socket, connection] : connections_) {
+    if (connection.user == &transfer) connection.user = nullptr;
+  }
+}
+
+// What arrives on a kept connection answers no request, and would be taken for the reply to the next one. This runs
+// before libcurl picks a connection for a new request.
+void Transfers::endSpoiledConnections() {
+  for (auto& [socket, connection] : connections_) {
+    if (connection.user != nullptr || connection.ended) continue;
+    pollfd probe{.fd = socket, .events = POLLIN, .revents = 0};
+    if (poll(&probe, 1, 0) <= 0) continue;
+    endConnection(socket);
+    connection.ended = true;
+  }
+}
+
+int Transfers::onSocket(void* transfer, curl_socket_t socket, curlsocktype purpose) noexcept {
+  if (purpose != CURLSOCKTYPE_IPCXN) return CURL_SOCKOPT_OK;
+  auto& user = *static_cast<const Transfer*>(transfer);
+  try {
+    user.transfers_.connections_.insert_or_assign(socket, Connection{.user = &user});
+  } catch (...) {
+    return CURL_SOCKOPT_ERROR;
+  }
+  return CURL_SOCKOPT_OK;
+}
+
+int Transfers::onClose(void* self, curl_socket_t socket) noexcept {
+  static_cast<Transfers*>(self)->connections_.erase(socket);
+  return close(socket);
 }
 
 Transfer::Transfer(Transfers& transfers, const NetworkOptions& options, const Url& url, bool checks_certificate)
     : transfers_(transfers) {
   set(CURLOPT_PRIVATE, this);
+  set(CURLOPT_ERRORBUFFER, error_.data());
   set(CURLOPT_URL, url.text().c_str());
   set(CURLOPT_PATH_AS_IS, 1L);
   set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1});
@@ -67,11 +157,36 @@ Transfer::Transfer(Transfers& transfers, const NetworkOptions& options, const Ur
   set(CURLOPT_SSL_VERIFYPEER, checks_certificate ? 1L : 0L);
   set(CURLOPT_SSL_VERIFYHOST, checks_certificate ? 2L : 0L);
   if (!options.ca_file.empty()) set(CURLOPT_CAINFO, options.ca_file.c_str());
+
+  set(CURLOPT_SOCKOPTFUNCTION, Transfers::onSocket);
+  set(CURLOPT_SOCKOPTDATA, this);
+  // A connection outlives the transfer that made it.
+  set(CURLOPT_CLOSESOCKETFUNCTION, Transfers::onClose);
+  set(CURLOPT_CLOSESOCKETDATA, &transfers_);
+  set(CURLOPT_PREREQFUNCTION, onConnected);
+  set(CURLOPT_PREREQDATA, this);
 }
 
 Transfer::~Transfer() {
   curl_multi_remove_handle(transfers_.multi_, easy_);
   curl_easy_cleanup(easy_);
+  transfers_.release(*this);
+}
+
+void Transfer::connectOnly() {
+  set(CURLOPT_CONNECT_ONLY, 1L);
+  // A kept connection is watched for bytes that nobody asked for, and would not be the channel's own.
+  set(CURLOPT_FRESH_CONNECT, 1L);
+  connects_only_ = true;
+}
+
+// The type is libcurl's, which writes no const.
+// NOLINTNEXTLINE(readability-non-const-parameter)
+int Transfer::onConnected(void* self, char*, char* local_address, int, int local_port) noexcept {
+  auto& transfer = *static_cast<Transfer*>(self);
+  transfer.connected_ = true;
+  transfer.transfers_.claim(transfer, local_address, local_port);
+  return CURL_PREREQFUNC_OK;
 }
 
 void Transfer::start() {
@@ -90,9 +205,14 @@ std::optional<Failure> Transfer::failure() const {
     case CURLE_COULDNT_CONNECT: return connectFailure(easy_);
     case CURLE_COULDNT_RESOLVE_HOST: return Failure{"EHOSTUNREACH", "Unknown host"};
     case CURLE_PEER_FAILED_VERIFICATION: return Failure{"EPROTO", "Certificate refused"};
+    // libcurl gives up on a head of more than 300 KiB in all, and reports it as a failure to receive.
+    case CURLE_RECV_ERROR:
+      if (std::string_view(error_.data()).starts_with("Too large response headers")) {
+        return Failure{"EMSGSIZE", "Header larger than 300 KiB"};
+      }
+      return connectionLost();
     case CURLE_GOT_NOTHING:
     case CURLE_PARTIAL_FILE:
-    case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR: return connectionLost();
     // Once it runs, libcurl gives this for a trailer line without a colon, which in the head it calls a weird reply.
     case CURLE_BAD_FUNCTION_ARGUMENT:

@@ -3,6 +3,8 @@
 
 #include <curl/curl.h>
 
+#include <array>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -18,6 +20,8 @@ struct Watch {
   bool read;
   bool write;
 };
+
+class Transfer;
 
 /// All running transfers, and the connections that are kept for the next ones.
 class Transfers {
@@ -35,9 +39,23 @@ class Transfers {
   void run();
 
  private:
-  friend class Transfer;
+  friend Transfer;
+
+  struct Connection {
+    const Transfer* user;  ///< None while the connection is kept for the next request.
+    bool ended = false;
+  };
+
+  void claim(const Transfer& transfer, std::string_view local_address, int local_port);
+  void release(const Transfer& transfer);
+  void endSpoiledConnections();
+
+  static int onSocket(void* transfer, curl_socket_t socket, curlsocktype purpose) noexcept;
+  static int onClose(void* self, curl_socket_t socket) noexcept;
 
   CURLM* multi_;
+  /// By socket: each of libcurl's connections, as long as it is open.
+  std::map<curl_socket_t, Connection> connections_;
 };
 
 class Transfer {
@@ -52,8 +70,12 @@ class Transfer {
   void set(CURLoption option, Value value) {
     if (const auto code = curl_easy_setopt(easy_, option, value); code != CURLE_OK) code_ = code;
   }
+  /// For a channel: the transfer ends once it has a connection of its own, which it then keeps.
+  void connectOnly();
   void start();
 
+  /// The request is about to go out on a connection.
+  bool connected() const { return connected_; }
   bool finished() const { return code_.has_value(); }
   /// Why a finished transfer failed, if it did.
   std::optional<Failure> failure() const;
@@ -63,10 +85,15 @@ class Transfer {
  private:
   friend Transfers;
 
+  static int onConnected(void* self, char*, char* local_address, int, int local_port) noexcept;
+
   Transfers& transfers_;
   CURL* easy_ = curl_easy_init();
+  std::array<char, CURL_ERROR_SIZE> error_{};
   std::optional<CURLcode> code_;
   bool started_ = false;
+  bool connects_only_ = false;
+  bool connected_ = false;
 };
 
 }  // namespace pal::network

@@ -126,7 +126,9 @@ class WebSocket::Implementation {
     stream_.read_message_max(kLargestBody);
     stream_.auto_fragment(false);
     stream_.control_callback([this](websocket::frame_type type, beast::string_view payload) {
-      if (type == websocket::frame_type::pong) news_.payloads.emplace_back(payload);
+      if (type != websocket::frame_type::pong) return;
+      news_.payloads.emplace_back(payload);
+      ++news_.pongs;
     });
   }
 

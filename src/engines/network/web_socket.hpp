@@ -27,6 +27,7 @@ class WebSocket {
   struct News {
     std::optional<Reply> handshake;     ///< Unless its status is kSwitchingProtocols, the socket is of no more use.
     std::vector<std::string> payloads;  ///< Of messages and pongs.
+    std::size_t pongs = 0;              ///< How many of the payloads are of pongs.
     bool heard = false;                 ///< Any byte has come.
     std::optional<Failure> end;         ///< Also after a closing handshake.
   };

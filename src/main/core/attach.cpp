@@ -52,12 +52,11 @@ Element userAgentConfig(const Association& assoc) {
 }
 
 void addDnsServer(Association& assoc, Transaction& transaction, const Element& settings) {
-  auto* resolver = assoc.engines().dns_resolver;
-  if (resolver == nullptr || !settings.hasChild("dnsServer")) return;
+  if (!assoc.gateway().has(Engine::dns_resolver) || !settings.hasChild("dnsServer")) return;
   const auto server = newElement("dns_server");
   server.appendText("name", settings.getChildText("dnsServer"));
   server.appendText("port", settings.getChildText("dnsServerPort"));
-  resolver->addServer(transaction, server);
+  assoc.gateway().addDnsServer(transaction, server);
 }
 
 // The attach step of a layer without the REST stack.
@@ -86,20 +85,20 @@ int startAttachSequence(Association& assoc, Transaction& transaction, const Elem
 }
 
 void initUserAgent(Association& assoc, Transaction& transaction, const Element& config) {
-  if (!assoc.engines().offers(SipPrimitive::init)) {
+  if (!assoc.gateway().offers(SipPrimitive::init)) {
     assoc.warn("pjsip.init failed.");
     return;
   }
   // The attach step may have adapted the name to an older server.
   config.replaceText("useragent", assoc.getChildText("identification", "useragent"));
-  assoc.engines().pjsip->perform(SipPrimitive::init, transaction, config);
+  assoc.gateway().perform(transaction, SipPrimitive::init, config);
 }
 
 void initHandoverMonitor(Association& assoc, Transaction& transaction, const Element& given_config) {
-  if (!assoc.engines().offers(HandoverPrimitive::init)) return;
-  auto& monitor = *assoc.engines().vexlor;
-  const auto config = given_config ? given_config : monitor.newParameter();
-  if (const int code = monitor.perform(HandoverPrimitive::init, transaction, config); code != 0) {
+  auto& gateway = assoc.gateway();
+  if (!gateway.offers(HandoverPrimitive::init)) return;
+  const auto config = given_config ? given_config : gateway.handoverParameter();
+  if (const int code = gateway.perform(transaction, HandoverPrimitive::init, config); code != 0) {
     assoc.warn("vexlor.init failed: ", code);
   }
 }
@@ -165,12 +164,12 @@ int detach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.on_timer = detach_timeout;
   transaction.restartTimer(kDetachTimeout, TimerKind::Linger);
 
-  const auto& engines = assoc.engines();
+  auto& gateway = assoc.gateway();
   if (const auto* csta = stacks(assoc).csta_table) {
     // The stack ends its session itself, once, however many detaches ask.
     runSlot(csta->on_detach, assoc, transaction);
   }
-  if (engines.offers(SipPrimitive::release)) engines.pjsip->perform(SipPrimitive::release, transaction, {});
+  if (gateway.offers(SipPrimitive::release)) gateway.perform(transaction, SipPrimitive::release);
   return 0;
 }
 

@@ -30,8 +30,8 @@ int tellSipStacks(Association& assoc, Transaction& transaction, std::string_view
 // Gives 0 when there is no monitor to tell.
 int tellHandoverMonitor(Association& assoc, Transaction& transaction, HandoverPrimitive primitive,
                         const Element& argument) {
-  if (!assoc.engines().offers(primitive)) return 0;
-  const int code = assoc.engines().vexlor->perform(primitive, transaction, argument);
+  if (!assoc.gateway().offers(primitive)) return 0;
+  const int code = assoc.gateway().perform(transaction, primitive, argument);
   if (code != 0) assoc.warn("vexlor.", nameOf(primitive), " returned ", code);
   return code;
 }
@@ -73,11 +73,11 @@ int configureLogging(Association& assoc, Transaction& transaction, const Element
 }
 
 int reloadLogging(Association& assoc, Transaction& transaction, std::string_view path) {
-  const auto& engines = assoc.engines();
-  const int code = engines.facilities != nullptr ? engines.facilities->log_reload(transaction, path) : 0;
-  if (!engines.offers(SipPrimitive::configureLogging)) return code;
+  auto& gateway = assoc.gateway();
+  const int code = gateway.logReload(transaction, path);
+  if (!gateway.offers(SipPrimitive::configureLogging)) return code;
   const auto logging = newElement("logging", {newElement("propertiesFile", path)});
-  return engines.pjsip->perform(SipPrimitive::configureLogging, transaction, logging);
+  return gateway.perform(transaction, SipPrimitive::configureLogging, logging);
 }
 
 }  // namespace pal

@@ -163,6 +163,17 @@ constexpr auto kRoutes = std::to_array<Route>({
     {"deleteConference", kRestOnly},
 });
 
+// The operations that stop or cancel the transaction that this parameter names. One that names its own transaction
+// would end without a result, as a cancelled transaction gets none; it is refused as the host refuses an unknown ID.
+constexpr std::string_view kStoppedTransaction = "transactionID";
+constexpr auto kStoppingOperations =
+    std::to_array<std::string_view>({"cancelCall", "stopPresenceMonitor", "stopFeatureMonitor"});
+
+bool stopsItself(const Transaction& transaction, const Element& parameters) {
+  return std::ranges::count(kStoppingOperations, transaction.method) > 0 &&
+         parameters.getChildText(kStoppedTransaction) == transaction.ID;
+}
+
 const Route* findRoute(std::string_view operation) {
   const auto* const route = std::ranges::find(kRoutes, operation, &Route::operation);
   return route != kRoutes.end() ? route : nullptr;
@@ -171,6 +182,10 @@ const Route* findRoute(std::string_view operation) {
 int dispatch(Association& assoc, Transaction& transaction, const Element& parameters) {
   const auto& route = *findRoute(transaction.method);
   assoc.debug("pal.", route.operation);
+  if (stopsItself(transaction, parameters)) {
+    assoc.warn("pal.", route.operation, ": ", transaction.ID, " names itself");
+    return result(assoc, transaction, Host::kCannotCancel);
+  }
   return stackselect(assoc, transaction, route.preference, route.method, parameters);
 }
 

@@ -20,7 +20,7 @@ bool isUsable(const Association& assoc, std::string_view stack) {
   const auto server = assoc.getChild("server");
   if (stack == kVoipStack) return server.hasAnyChild({"sipProxy", "sipProxySRV", "sipProxyNAPTR"}) && voipActive(assoc);
   if (stack == kCstaStack) {
-    return server.hasAnyChild({"cstaServer", "cstaServerSRV", "cstaServerNAPTR"}) && assoc.engines().sipcsta->active();
+    return server.hasAnyChild({"cstaServer", "cstaServerSRV", "cstaServerNAPTR"}) && assoc.gateway().cstaActive();
   }
   return server.hasAnyChild({"soapServer", "restServer", "restServerUrl"}) ||
          assoc.hasChild("identification", "plenvoToken");
@@ -38,7 +38,7 @@ void stackdetect(Association& assoc) {
   const auto& present = stacks(assoc);
   const auto server = assoc.getChild("server");
   const auto available = newElement("availableStacks");
-  if (present.rest_table != nullptr && assoc.engines().velmor_ostrel != nullptr && namesRestServer(server)) {
+  if (present.rest_table != nullptr && assoc.gateway().has(Engine::velmor_ostrel) && namesRestServer(server)) {
     available.appendText("stack", kRestStack);
   }
   if (present.csta_table != nullptr && namesSipServer(server, "cstaServer")) available.appendText("stack", kCstaStack);

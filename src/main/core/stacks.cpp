@@ -27,7 +27,7 @@ Handler stackOperation(const Association& assoc, std::string_view stack, std::st
   return table != nullptr ? findHandler(table->operations, method) : nullptr;
 }
 
-bool voipActive(const Association& assoc) { return stacks(assoc).voip != nullptr && assoc.engines().pjsip->active(); }
+bool voipActive(const Association& assoc) { return stacks(assoc).voip != nullptr && assoc.gateway().sipActive(); }
 
 std::string provisioningKey(const Association& assoc, std::string_view key) {
   const bool names_ice_server = key.starts_with("STUN_SERVER_") || key.starts_with("TURN_SERVER_");

@@ -32,6 +32,8 @@ struct StackTable {
   std::span<const NamedHandler> handlers;           ///< What the host calls for the engine's answers and events.
   Handler on_detach = nullptr;                      ///< Runs before the stack's engine is released.
   Handler on_detach_timeout = nullptr;              ///< Runs when the engine's answer to the release is overdue.
+  /// Runs after each call into the layer for a transaction, to bring what the gateway routes by up to date.
+  Handler after_each = nullptr;
 };
 
 /// Wired once, by the Layer. The pointers of an absent stack are null.

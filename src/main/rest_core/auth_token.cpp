@@ -13,7 +13,7 @@ constexpr auto kRefreshRetryDelay = 60'000ms;
 
 Path tokenPath(const Association& assoc, const Element& parameters) {
   Path path("user/authToken");
-  path.query("old", parameters.getChildText("oldToken")).query("expiry", parameters.getChildText("expiry"));
+  path.secretQuery("old", parameters.getChildText("oldToken")).query("expiry", parameters.getChildText("expiry"));
 
   const auto with_cookie = parameters.getChildText("withCookie");
   if (startsTrue(with_cookie)) path.query("cookieEnabled", "true");
@@ -39,9 +39,7 @@ void takeToken(Association& assoc, Transaction& transaction, const Element& answ
   if (!rest_path_userid(assoc)) {
     assoc.getChild("identification").appendText("provname", unlessNull(answer.getChild("userId")).getText());
   }
-  if (auto* facilities = assoc.engines().facilities) {
-    facilities->delayRequestsAfter(transaction, parseInstant(answer.getChildText("expiresOnMillis")).value_or(0));
-  }
+  assoc.gateway().delayRequestsAfter(transaction, parseInstant(answer.getChildText("expiresOnMillis")).value_or(0));
   takeTurnCredentials(assoc, transaction, answer.getChild("turn"));
 }
 

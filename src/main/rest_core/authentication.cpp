@@ -42,7 +42,7 @@ Text rest_cookieheader(const Association& assoc) {
 Text rest_authheader(const Association& assoc, TextView cookie_header) {
   const auto identification = assoc.getChild("identification");
   const auto bearer_token = usableBearerToken(assoc);
-  const auto userCredentials = [&] { return assoc.engines().velmor_ostrel->restauth(identification); };
+  const auto userCredentials = [&] { return assoc.gateway().restauth(identification); };
 
   if (contains(cookie_header, concat(kAuthCookie, '='))) {
     return concat("Authorization: Retain ", bearer_token ? *bearer_token : userCredentials());
@@ -61,7 +61,8 @@ int parkAndRenew(Association& assoc, Transaction& transaction, const Element& re
   transaction.fields<Parking>() = {request, transaction.on_response, transaction.on_http_error, false};
   cookieStore(assoc).replaceChild(newElement(kAuthCookie));
   const int code = requestAuthToken(assoc, transaction, {});
-  if (code == kNotSent) unpark(transaction);
+  // A renewal that is refused, or held back from a cancelled transaction, leaves nothing parked.
+  if (code < 0) unpark(transaction);
   return code;
 }
 
@@ -76,7 +77,7 @@ int submit_authenticated(Association& assoc, Transaction& transaction, const Ele
 }
 
 int submit_refreshed_auth(Association& assoc, Transaction& transaction, const Element& request) {
-  if (assoc.engines().velmor_ostrel == nullptr) return submit(assoc, transaction, request);
+  if (!assoc.gateway().has(Engine::velmor_ostrel)) return submit(assoc, transaction, request);
 
   const auto token = rest_tokenheader(assoc);
   const auto cookies = rest_cookieheader(assoc);

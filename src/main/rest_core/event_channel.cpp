@@ -19,21 +19,36 @@ struct BackOff {
 constexpr auto kBackOffs = std::to_array<BackOff>({{16, 900s}, {11, 300s}, {6, 60s}, {1, 1s}});
 
 int onEventStreamerLost(Association& assoc, Transaction& owner, const Element& error);
+int resubmitIfChanged(Association& assoc, Transaction& owner);
+
+// The owner's record of its members is kept apart from the host's list, so a member may be gone.
+Transaction* liveMember(const Association& assoc, const std::string& id) {
+  auto* member = assoc.findTransaction(id);
+  return member != nullptr && isRunningMonitor(*member) ? member : nullptr;
+}
 
 std::vector<Transaction*> membersOf(const Association& assoc, Transaction& owner) {
   std::vector<Transaction*> members;
-  for (const auto& id : owner.fields<StreamChannel>().sharing_transaction_ids) {
-    auto* member = assoc.findTransaction(id);
-    if (member != nullptr && isRunningMonitor(*member)) members.push_back(member);
+  for (const auto& id : owner.fields<StreamChannel>().members.ids()) {
+    if (auto* member = liveMember(assoc, id)) members.push_back(member);
   }
   return members;
 }
 
-void addESFilters(const Association& assoc, const Element& filters, const Element& request) {
-  for (const auto& filter : request.getChild("data", "filters").children()) {
-    assoc.debug("addESFilters: ", filter.getName());
-    filters.replaceChild(filter);
+struct SharedChannels {
+  std::vector<std::string> owners;  // In opening order. Those that have stopped carrying are dropped on the way.
+};
+
+bool sameJson(const Element& one, const Element& other) {
+  if (one.getName() != other.getName() || one.textView() != other.textView() || one.jsonKind() != other.jsonKind()) {
+    return false;
   }
+  auto theirs = other.getFirstChild();
+  for (const auto& mine : one.children()) {
+    if (!theirs || !sameJson(mine, theirs)) return false;
+    theirs = theirs.getNextChild();
+  }
+  return !theirs;
 }
 
 void indicateESMonitorStatus(Association& assoc, Transaction& owner, std::string_view name,
@@ -49,12 +64,15 @@ int onLateEventStreamerResponse(Association& assoc, Transaction&, const Element&
 
 void stopListening(Association& assoc, Transaction& owner) {
   owner.fields<StreamChannel>().on_answer = onLateEventStreamerResponse;
-  if (auto* client = assoc.engines().velmor_ostrel) client->stoplisten(owner);
+  assoc.gateway().stoplistenRest(owner);
 }
 
 void forgetChannel(Transaction& owner) {
   owner.fields<StreamMember>().restart_request = {};
-  owner.fields<StreamChannel>().sharing_transaction_ids.clear();
+  auto& channel = owner.fields<StreamChannel>();
+  channel.members.clear();
+  channel.awaiting_result.clear();
+  channel.sent_filters = {};
   owner.stopTimer();
 }
 
@@ -67,13 +85,54 @@ void reportSuccess(Association& assoc, Transaction& monitor, const Element& mess
   monitor.fields<StreamMember>().monitor_callbacks.success(assoc, monitor, message, answer);
 }
 
-void onDemuxedStreamerEvent(Association& assoc, Transaction& member, const Element& message, const Element& event) {
-  if (!member.reported) reportSuccess(assoc, member, message, namedEventOrNothing(event));
-  const auto name = event.getChildText("name");
-  for (const auto& route : member.fields<StreamMember>().monitor_callbacks.events) {
-    if (name == route.name) route.handler(assoc, member, message, event);
+// A member that ended without leaving, as after a Fault, leaves now.
+void forgetLostMembers(Association& assoc, Transaction& owner, std::span<const ChannelMembers::Seq> lost) {
+  if (lost.empty()) return;
+  auto& channel = owner.fields<StreamChannel>();
+  for (const auto seq : lost) {
+    assoc.debug("onEventStreamerEvent: a member of ", owner.ID, " is gone");
+    channel.members.leave(seq);
   }
-  assoc.debug("onDemuxedStreamerEvent: ", name, " for ", member.method, " ", member.ID);
+  if (channel.members.empty()) {
+    cancelEventStreamer(assoc, owner);
+  } else {
+    resubmitIfChanged(assoc, owner);
+  }
+}
+
+void deliverEvent(Association& assoc, Transaction& member, const ChannelMembers::Hearer& hearer, bool awaits,
+                  const Element& message, const Element& event) {
+  if (awaits && !member.reported) reportSuccess(assoc, member, message, namedEventOrNothing(event));
+  if (hearer.handler != nullptr) hearer.handler(assoc, member, message, event);
+  assoc.debug("onDemuxedStreamerEvent: ", event.getChildText("name"), " for ", member.method, " ", member.ID);
+}
+
+// The members that await their result get it with the first event, whatever it is. Those that asked for the event hear
+// it, in joining order.
+void demultiplex(Association& assoc, Transaction& owner, const Element& message, const Element& event,
+                 std::vector<ChannelMembers::Hearer>& hearers) {
+  auto& channel = owner.fields<StreamChannel>();
+  hearers.clear();
+  channel.members.hearersOf(event, hearers);
+  const auto awaiting = std::exchange(channel.awaiting_result, {});
+  if (hearers.empty()) assoc.debug("onEventStreamerEvent: nobody asked for ", event.getChildText("name"));
+
+  std::vector<ChannelMembers::Seq> lost;
+  auto heard = hearers.begin();
+  auto waiting = awaiting.begin();
+  while (heard != hearers.end() || waiting != awaiting.end()) {
+    const bool hears = heard != hearers.end() && (waiting == awaiting.end() || heard->seq <= waiting->seq);
+    const bool awaits = waiting != awaiting.end() && (heard == hearers.end() || waiting->seq <= heard->seq);
+    const auto& next = hears ? *heard : *waiting;
+    if (auto* member = liveMember(assoc, next.id)) {
+      deliverEvent(assoc, *member, hears ? next : ChannelMembers::Hearer{}, awaits, message, event);
+    } else {
+      lost.push_back(next.seq);
+    }
+    if (hears) ++heard;
+    if (awaits) ++waiting;
+  }
+  forgetLostMembers(assoc, owner, lost);
 }
 
 int onEventStreamerEvent(Association& assoc, Transaction& owner, const Element& message) {
@@ -89,11 +148,38 @@ int onEventStreamerEvent(Association& assoc, Transaction& owner, const Element& 
     indicateESMonitorStatus(assoc, owner, "MonitorActive");
   }
 
-  for (const auto& event : events.children()) {
-    for (auto* member : membersOf(assoc, owner)) onDemuxedStreamerEvent(assoc, *member, message, event);
-  }
+  std::vector<ChannelMembers::Hearer> hearers;
+  for (const auto& event : events.children()) demultiplex(assoc, owner, message, event, hearers);
   if (events) channel.retries = 0;
   return 0;
+}
+
+// Sends the owner's request again with what its members ask for now.
+int resubmitESFilters(Association& assoc, Transaction& owner, const Element& filters) {
+  auto& channel = owner.fields<StreamChannel>();
+
+  // The channel request that waits for the owner's new token carries the filters instead, rather than go out twice.
+  if (const auto parked = parkedRequest(owner); isWebSocketRequest(parked)) {
+    stampMessage(assoc, parked);
+    parked.getChild("data").replaceChild(filters.cloneElement());
+    channel.sent_filters = filters;
+    return 0;
+  }
+
+  const auto& own = owner.fields<StreamMember>();
+  const auto request = own.restart_request.cloneElement();
+  stampMessage(assoc, request);
+  request.getChild("data").replaceChild(filters.cloneElement());
+  const int code = own.monitor_callbacks.submit(assoc, owner, request);
+  if (code >= 0) channel.sent_filters = filters;
+  return code;
+}
+
+// A change of membership that leaves the filters as they were sends nothing.
+int resubmitIfChanged(Association& assoc, Transaction& owner) {
+  const auto& channel = owner.fields<StreamChannel>();
+  const auto filters = channel.members.combinedFilters();
+  return sameJson(filters, channel.sent_filters) ? 0 : resubmitESFilters(assoc, owner, filters);
 }
 
 int reattachEventStreamer(Association& assoc, Transaction& owner, const Element&) {
@@ -109,7 +195,7 @@ int reattachEventStreamer(Association& assoc, Transaction& owner, const Element&
   channel.on_answer = owner.fields<StreamMember>().monitor_callbacks.response;
   owner.restartTimer(kReattachAnswerWait);
 
-  const int code = resubmitESFilters(assoc, owner);
+  const int code = resubmitESFilters(assoc, owner, channel.members.combinedFilters());
   if (code >= 0) indicateESMonitorStatus(assoc, owner, "MonitorRestart");
   if (code == kNotSent) onEventStreamerLost(assoc, owner, {});
   return 0;
@@ -158,11 +244,19 @@ bool carriesChannel(const Transaction& transaction) {
   return transaction.find<StreamChannel>() != nullptr && transaction.find<StreamMember>()->restart_request;
 }
 
+bool sharesChannel(const Transaction& transaction) {
+  if (!carriesChannel(transaction)) return false;
+  return transaction.find<StreamChannel>()->members.hasMemberBut(transaction.ID);
+}
+
 int openChannel(Association& assoc, Transaction& owner, const Element& request) {
-  const auto& callbacks = owner.fields<StreamMember>().monitor_callbacks;
-  owner.fields<StreamChannel>() = {
-      .sharing_transaction_ids = {owner.ID}, .on_answer = callbacks.response, .on_error = onOpeningFailed};
+  auto& own = owner.fields<StreamMember>();
+  const auto& callbacks = own.monitor_callbacks;
+  auto& channel = owner.fields<StreamChannel>() = {.on_answer = callbacks.response, .on_error = onOpeningFailed};
+  own.seq = channel.members.join(owner.ID, own.restart_request.getChild("data", "filters"), callbacks.events).seq;
+  channel.sent_filters = channel.members.combinedFilters();
   owner.on_event = onEventStreamerEvent;
+  if (callbacks.submit == submit_authenticated) assoc.fields<SharedChannels>().owners.push_back(owner.ID);
 
   const int code = callbacks.submit(assoc, owner, request);
   if (code == kNotSent) onOpeningFailed(assoc, owner, newHttpError(kConnectionError));
@@ -176,25 +270,52 @@ int onEventStreamerResponse(Association&, Transaction& owner, const Element&) {
   return 0;
 }
 
-int resubmitESFilters(Association& assoc, Transaction& owner, const Element& newest) {
-  const auto filters = newJsonArray("filters");
-  for (auto* member : membersOf(assoc, owner)) {
-    addESFilters(assoc, filters, member->fields<StreamMember>().restart_request);
-  }
-  addESFilters(assoc, filters, newest);
+Transaction* findSharedChannel(Association& assoc) {
+  auto& owners = assoc.fields<SharedChannels>().owners;
+  std::erase_if(owners, [&](const std::string& id) {
+    const auto* owner = assoc.findTransaction(id);
+    return owner == nullptr || !carriesChannel(*owner);
+  });
+  return owners.empty() ? nullptr : assoc.findTransaction(owners.front());
+}
 
-  // The channel request that waits for the owner's new token carries the filters instead, rather than go out twice.
-  if (const auto parked = parkedRequest(owner); isWebSocketRequest(parked)) {
-    stampMessage(assoc, parked);
-    parked.getChild("data").replaceChild(filters);
-    return 0;
-  }
+void admitMember(Association& assoc, Transaction& owner, Transaction& member) {
+  auto& channel = owner.fields<StreamChannel>();
+  auto& joining = member.fields<StreamMember>();
+  const auto joined = channel.members.join(member.ID, joining.restart_request.getChild("data", "filters"),
+                                           joining.monitor_callbacks.events);
+  joining.seq = joined.seq;
+  channel.awaiting_result.push_back({joining.seq, member.ID, nullptr});
+  if (joined.changed) resubmitESFilters(assoc, owner, channel.members.combinedFilters());
+}
 
-  const auto& own = owner.fields<StreamMember>();
-  const auto request = own.restart_request.cloneElement();
-  stampMessage(assoc, request);
-  request.getChild("data").replaceChild(filters);
-  return own.monitor_callbacks.submit(assoc, owner, request);
+int refilterMember(Association& assoc, Transaction& owner, Transaction& member, const Element& request) {
+  auto& channel = owner.fields<StreamChannel>();
+  auto& own = member.fields<StreamMember>();
+  const auto stored = request.cloneElement();
+  channel.members.refilter(own.seq, stored.getChild("data", "filters"));
+  const int code = resubmitIfChanged(assoc, owner);
+  if (code < 0) {
+    channel.members.refilter(own.seq, own.restart_request.getChild("data", "filters"));
+    return code;
+  }
+  own.restart_request = stored;
+  return code;
+}
+
+void dismissMember(Association& assoc, Transaction& owner, Transaction& member) {
+  auto& channel = owner.fields<StreamChannel>();
+  const auto seq = member.fields<StreamMember>().seq;
+  channel.members.leave(seq);
+  std::erase_if(channel.awaiting_result, [&](const ChannelMembers::Hearer& waiting) { return waiting.seq == seq; });
+  if (channel.members.empty()) {
+    cancelEventStreamer(assoc, owner);
+    return;
+  }
+  if (assoc.host().logs(LogLevel::Info)) {
+    for (const auto& id : channel.members.ids()) assoc.info("onEventStreamerCancel: ", id, " still sharing");
+  }
+  resubmitIfChanged(assoc, owner);
 }
 
 void cancelEventStreamer(Association& assoc, Transaction& owner) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "main/rest_core/channel_members.hpp"
 #include "main/rest_core/event_streamer.hpp"
 
 namespace pal::velmor_ostrel {
@@ -13,26 +14,40 @@ struct StreamMember {
   MonitorCallbacks monitor_callbacks;
   Element restart_request;  ///< Its own request. Gone once it has left, or on an owner once the channel is closed.
   std::string websocket_transaction_id;  ///< The owner's ID.
+  ChannelMembers::Seq seq = 0;           ///< Its place among the owner's members.
   bool left = false;
 };
 
 /// On an owner. The channel has handlers of its own, apart from the transaction's `on_response` and one-shot
 /// `on_http_error`: those belong to the owner's requests, which may await their answers while the channel awaits its.
 struct StreamChannel {
-  std::vector<std::string> sharing_transaction_ids;  ///< The members, in joining order.
-  bool reattach = false;                             ///< From a re-attach until the next message.
-  int retries = 0;                                   ///< Re-attaches since the last event.
-  Handler on_answer = nullptr;                       ///< For the acceptance of the channel request.
-  Handler on_error = nullptr;                        ///< One-shot, for an error of the channel or its request.
+  ChannelMembers members;
+  Element sent_filters;                                 ///< What the channel asked for last.
+  std::vector<ChannelMembers::Hearer> awaiting_result;  ///< Members that joined since the last event, in order.
+  bool reattach = false;                                ///< From a re-attach until the next message.
+  int retries = 0;                                      ///< Re-attaches since the last event.
+  Handler on_answer = nullptr;                          ///< For the acceptance of the channel request.
+  Handler on_error = nullptr;                           ///< One-shot, for an error of the channel or its request.
 };
 
 bool carriesChannel(const Transaction& transaction);
 
+/// It carries a channel that other monitors share, and so goes on sending for them after its own cancel.
+bool sharesChannel(const Transaction& transaction);
+
 /// Makes the monitor, whose StreamMember is filled in, the owner of a new channel.
 int openChannel(Association& assoc, Transaction& owner, const Element& request);
 
-/// Sends the owner's request again with the filters of all members, and those of `newest` last.
-int resubmitESFilters(Association& assoc, Transaction& owner, const Element& newest = {});
+/// The first channel that monitors with the credentialed submit may share, or null.
+Transaction* findSharedChannel(Association& assoc);
+
+/// The member, whose StreamMember is filled in, joins the owner's channel, which asks for its filters from now on.
+void admitMember(Association& assoc, Transaction& owner, Transaction& member);
+/// The member asks for the filters of `request` from now on. When the channel's request cannot be sent, the return is
+/// negative and the member keeps its old ones.
+int refilterMember(Association& assoc, Transaction& owner, Transaction& member, const Element& request);
+/// The member leaves. The last one closes the channel.
+void dismissMember(Association& assoc, Transaction& owner, Transaction& member);
 
 /// Closes the channel.
 void cancelEventStreamer(Association& assoc, Transaction& owner);

@@ -1,6 +1,7 @@
 #include "main/rest_core/event_streamer.hpp"
 
 #include "main/rest_core/event_channel.hpp"
+#include "pal/host/stopping.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -31,12 +32,7 @@ void leaveChannel(Association& assoc, Transaction& monitor) {
     member.restart_request = {};
     monitor.restartTimer(kKeepAlive, TimerKind::Linger);
   }
-  if (owner == nullptr) return;
-
-  auto& remaining = owner->fields<StreamChannel>().sharing_transaction_ids;
-  std::erase(remaining, monitor.ID);
-  for (const auto& id : remaining) assoc.info("onEventStreamerCancel: ", id, " still sharing");
-  if (remaining.empty()) cancelEventStreamer(assoc, *owner);
+  if (owner != nullptr) dismissMember(assoc, *owner, monitor);
 }
 
 // A stop runs this twice: itself, and through the cancellation.
@@ -52,16 +48,6 @@ void becomeMember(Transaction& monitor, const Transaction& owner, const Element&
   monitor.fields<StreamMember>() = {
       .monitor_callbacks = callbacks, .restart_request = request.cloneElement(), .websocket_transaction_id = owner.ID};
   monitor.on_cancel = onEventStreamerCancel;
-}
-
-Transaction* findSharedChannel(const Association& assoc) {
-  for (auto* candidate : assoc.listTransactions()) {
-    if (carriesChannel(*candidate) &&
-        candidate->fields<StreamMember>().monitor_callbacks.submit == submit_authenticated) {
-      return candidate;
-    }
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -94,8 +80,7 @@ int shareESMonitor(Association& assoc, Transaction& monitor, const Element& requ
   becomeMember(monitor, *owner, request, callbacks);
   monitor.on_timer = startSharedESMonitorTimer;
   monitor.restartTimer(kKeepAlive);
-  owner->fields<StreamChannel>().sharing_transaction_ids.push_back(monitor.ID);
-  resubmitESFilters(assoc, *owner);
+  admitMember(assoc, *owner, monitor);
   return 1;
 }
 
@@ -113,14 +98,12 @@ int startEventStreamerMonitor(Association& assoc, Transaction& monitor, const El
 
 int modifyEventStreamerMonitor(Association& assoc, Transaction& monitor, const Element& request) {
   auto* owner = ownerOf(assoc, monitor);
-  const int code = owner != nullptr ? resubmitESFilters(assoc, *owner, request) : kNotSent;
-  if (code >= 0) monitor.fields<StreamMember>().restart_request = request.cloneElement();
-  return code;
+  return owner != nullptr ? refilterMember(assoc, *owner, monitor, request) : kNotSent;
 }
 
 void stopEventStreamerMonitor(Association& assoc, Transaction& monitor) {
   onEventStreamerCancel(assoc, monitor, {});
-  assoc.cancel(monitor.ID);
+  cancelForLayer(assoc, monitor.ID);
 }
 
 bool isRunningMonitor(const Transaction& transaction) {

@@ -1,9 +1,10 @@
 // The websocket channel that the REST monitors share.
 //
 // The first monitor opens the channel and owns it. Later ones join by having the owner send its request again, with
-// the filters of all members. Every event is offered to every member. The streamer gives each member its one result,
-// reports a loss to all, re-attaches with back-off, and closes the channel when the last member has left. An owner that
-// leaves before the others goes on carrying the channel for them.
+// the filters of all members; a leave sends it again without the leaver's. An event goes to the members whose filters
+// name it (channel_members.hpp). The streamer gives each member its one result, reports a loss to all, re-attaches with
+// back-off, and closes the channel when the last member has left. An owner that leaves before the others goes on
+// carrying the channel for them.
 #pragma once
 
 #include <span>
@@ -15,9 +16,19 @@ namespace pal::velmor_ostrel {
 /// `message` is the whole message of the channel. `element` is one of its events, or the monitor's answer.
 using StreamHandler = int (*)(Association& assoc, Transaction& monitor, const Element& message, const Element& element);
 
+/// How an event names what a member asked for: an id in one list of the member's filter of one name.
+struct EventSelector {
+  std::string_view filter;  ///< The filter's `name`, such as "ACD".
+  std::string_view list;    ///< Its ids: an array, or one value. A filter without it asks for every id.
+  Text (*named)(const Element& event) = nullptr;  ///< The id that the event names. Nothing: it concerns every member.
+  std::string_view every = {};                    ///< An id that stands for all, such as the application "all".
+};
+
 struct EventRoute {
   std::string_view name;
   StreamHandler handler;
+  /// Those members hear the event whose filter names it. Without a selector, every member with this route does.
+  const EventSelector* selector = nullptr;
 };
 
 /// Arms the watch on the channel. A monitor's own response slot calls it first.
@@ -33,7 +44,8 @@ struct MonitorCallbacks {
   StreamHandler success = onEventStreamerSuccess;  ///< Gives the result, at the monitor's first news.
 };
 
-/// A filter object, such as "ctifilter" with the name "CTI". A channel carries one filter of each kind: the latest.
+/// A filter object, such as "ctifilter" with the name "CTI". A channel carries one filter of each name, which asks for
+/// what the members' filters of that name ask for together.
 Element newEventStreamFilter(std::string_view kind, std::string_view name);
 Element newChannelRequest(const Association& assoc, std::initializer_list<Element> filters);
 

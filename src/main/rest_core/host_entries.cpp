@@ -36,8 +36,7 @@ int Fault(Association& assoc, Transaction& transaction, const Element&) {
 }
 
 int getSSLOptions(Association& assoc, Transaction& transaction, const Element& parameters) {
-  auto* client = assoc.engines().velmor_ostrel;
-  return result(assoc, transaction, 0, client != nullptr ? client->ssloptions(transaction, parameters) : Element());
+  return result(assoc, transaction, 0, assoc.gateway().ssloptions(transaction, parameters));
 }
 
 }  // namespace pal::velmor_ostrel

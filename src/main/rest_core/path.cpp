@@ -8,8 +8,7 @@ bool isUnreserved(char c) { return isLetterOrDigit(c) || c == '_' || c == '-' ||
 }  // namespace
 
 std::string url_encode(const Association& assoc, std::string_view text) {
-  auto* facilities = assoc.engines().facilities;
-  const auto by_host = facilities != nullptr ? facilities->url_encode(text) : std::nullopt;
+  const auto by_host = assoc.gateway().urlEncode(text);
   return by_host ? *by_host : percentEncode(text, isUnreserved);
 }
 
@@ -29,6 +28,11 @@ Path& Path::segment(TextView value) {
 Path& Path::query(std::string_view key, TextView value) {
   if (value) pieces_.push_back({queryLead(key), std::string(*value)});
   return *this;
+}
+
+Path& Path::secretQuery(std::string_view key, TextView value) {
+  if (value) secret_keys_.emplace_back(key);
+  return query(key, value);
 }
 
 Path& Path::segmentList(std::span<const std::string> values) {

@@ -25,6 +25,8 @@ class Path {
 
   /// Skipped when the value is absent.
   Path& query(std::string_view key, TextView value);
+  /// The same for a secret whose key does not say that it is one.
+  Path& secretQuery(std::string_view key, TextView value);
   Path& query(std::string_view key, Number auto value) { return query(key, concat(value)); }
 
   /// Several values with plain commas between them.
@@ -32,6 +34,7 @@ class Path {
   Path& queryList(std::string_view key, std::span<const std::string> values);
 
   bool complete() const { return complete_; }
+  std::span<const std::string> secretKeys() const { return secret_keys_; }
   std::string encoded(const Association& assoc) const;
 
  private:
@@ -44,6 +47,7 @@ class Path {
   void addList(std::string_view lead, std::span<const std::string> values);
 
   std::vector<Piece> pieces_;
+  std::vector<std::string> secret_keys_;
   bool has_query_ = false;
   bool complete_ = true;
 };

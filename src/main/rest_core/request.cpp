@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "pal/host/stopping.hpp"
+#include "main/rest_core/event_channel.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -87,7 +87,7 @@ void joinCookieLines(const Element& request) {
 }
 
 TextView reasonToRefuse(const Association& assoc, const Element& request) {
-  if (assoc.engines().velmor_ostrel == nullptr) return "no HTTP client";
+  if (!assoc.gateway().has(Engine::velmor_ostrel)) return "no HTTP client";
   if (request.getAttr(kIncompletePath)) return "empty path segment";
   if (hasDotSegment(requestPath(request))) return "dot segment in the path";
   const auto lines = headerLines(request);
@@ -105,6 +105,7 @@ Element rest_request(const Association& assoc, Method method, const Path& path) 
     appendHeader(request, "Content-Type: application/json; charset=utf-8");
   }
   if (!path.complete()) request.setAttr(kIncompletePath, "true");
+  for (const auto& key : path.secretKeys()) markSecretQuery(request, key);
   return request;
 }
 
@@ -144,15 +145,14 @@ void replaceHeader(const Element& request, StandardHeader header, std::string_vi
 }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request) {
-  // A channel goes on serving the monitors that share it after its owner's cancel.
-  if (!maySend(assoc, transaction, "request", isWebSocketRequest(request))) return kCancelled;
   if (const auto reason = reasonToRefuse(assoc, request)) {
     assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: ", reason);
     return kNotSent;
   }
   joinCookieLines(request);
-  const int code = assoc.engines().velmor_ostrel->submit(transaction, request);
-  if (code >= 0) return code;
+  assoc.gateway().setServesOthers(transaction, sharesChannel(transaction));
+  const int code = assoc.gateway().submitRest(transaction, request);
+  if (code >= 0 || code == kCancelled) return code;
   assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: code ", code);
   return kNotSent;
 }

@@ -1,6 +1,9 @@
 #include "main/rest_core/set_cookie.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "main/rest_core/credentials.hpp"
 
@@ -81,9 +84,60 @@ std::string_view cookieNameOf(std::string_view header) {
   return {std::ranges::find_if_not(head.rbegin(), head.rend(), isNameCharacter).base(), head.end()};
 }
 
+// The cookies of one reply go into the store in one pass, which is handed to the embedder's storage once.
+class CookieJar {
+ public:
+  explicit CookieJar(Association& assoc) : assoc_(assoc) {}
+  CookieJar(const CookieJar&) = delete;
+  CookieJar& operator=(const CookieJar&) = delete;
+
+  void store(std::string_view name, std::string_view value, TextView attributes) {
+    const auto text = attributes.value_or("");
+    const auto path = attributeValue(text, "Path=", isPathCharacter);
+    if (longerThan(path, 4) && !contains(path, "SIPManagement")) {
+      assoc_.warn("storeHttpCookie: ", name, " is for the path ", path, " and is not stored");
+      return;
+    }
+    const auto entry = entryOf(name);
+    entry.replaceText("token", value);
+    storeExpiry(assoc_, entry, text);
+    entry.replaceText("domain", attributeValue(text, "Domain=", isDomainCharacter));
+    entry.replaceText("path", path);
+    if (afterAttribute(text, "Secure")) entry.replaceText("secure", "true");
+    if (afterAttribute(text, "HttpOnly")) entry.replaceText("httponly", "true");
+    stored_ = true;
+  }
+
+  void persist() const {
+    if (stored_) persistCookies(assoc_);
+  }
+
+ private:
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+  };
+
+  // As ensureChild would find it, without a search through the store for each cookie.
+  Element entryOf(std::string_view name) {
+    if (!store_) {
+      store_ = ensureCookieStore(assoc_);
+      for (const auto& entry : store_.children()) entries_.try_emplace(std::string(entry.getName()), entry);
+    }
+    if (const auto found = entries_.find(name); found != entries_.end()) return found->second;
+    return entries_.try_emplace(std::string(name), store_.appendElement(name)).first->second;
+  }
+
+  Association& assoc_;
+  Element store_;
+  std::unordered_map<std::string, Element, NameHash, std::equal_to<>> entries_;
+  bool stored_ = false;
+};
+
 }  // namespace
 
 int on_set_cookie(Association& assoc, Transaction&, const Element& cookies) {
+  CookieJar jar(assoc);
   for (const auto& cookie : cookies.children("cookie")) {
     const auto header = cookie.textView();
     const auto name = cookieNameOf(header);
@@ -93,27 +147,16 @@ int on_set_cookie(Association& assoc, Transaction&, const Element& cookies) {
       continue;
     }
     assoc.debug("on_set_cookie: ", name);
-    storeHttpCookie(assoc, name, before(*rest, ";"), after(header, ";"));
+    jar.store(name, before(*rest, ";"), after(header, ";"));
   }
+  jar.persist();
   return 0;
 }
 
 void storeHttpCookie(Association& assoc, std::string_view name, std::string_view value, TextView attributes) {
-  const auto text = attributes.value_or("");
-  const auto path = attributeValue(text, "Path=", isPathCharacter);
-  if (longerThan(path, 4) && !contains(path, "SIPManagement")) {
-    assoc.warn("storeHttpCookie: ", name, " is for the path ", path, " and is not stored");
-    return;
-  }
-
-  const auto entry = ensureCookieStore(assoc).ensureChild(name);
-  entry.replaceText("token", value);
-  storeExpiry(assoc, entry, text);
-  entry.replaceText("domain", attributeValue(text, "Domain=", isDomainCharacter));
-  entry.replaceText("path", path);
-  if (afterAttribute(text, "Secure")) entry.replaceText("secure", "true");
-  if (afterAttribute(text, "HttpOnly")) entry.replaceText("httponly", "true");
-  persistCookies(assoc);
+  CookieJar jar(assoc);
+  jar.store(name, value, attributes);
+  jar.persist();
 }
 
 }  // namespace pal::velmor_ostrel

@@ -27,19 +27,6 @@ std::string_view progressOfCallState(std::string_view state) {
   return std::ranges::count(kLeftQueueStates, state) > 0 ? "ConnectionCleared" : state;
 }
 
-// True when the queue passes the filter, as an event about no queue does.
-bool isFilteredAcdID(Transaction& monitor, TextView queue_id) {
-  for (const auto& id : monitor.fields<QueueMonitor>().filters.getChild("acdIds").children()) {
-    if (id.textView() == queue_id) return true;
-  }
-  return !queue_id;
-}
-
-int dropForeignEvent(const Association& assoc, const Transaction& monitor, TextView queue_id) {
-  assoc.debug("queue ", queue_id, " is not watched by ", monitor.ID);
-  return 0;
-}
-
 int dropIncompleteEvent(const Association& assoc, std::string_view reason) {
   assoc.error(reason);
   return 0;
@@ -75,7 +62,6 @@ int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Eleme
   const auto call_id = memberText(event, "callId");
   const auto queue_id = memberText(event, "acdId");
   if (!state || !call_id || !queue_id) return dropIncompleteEvent(assoc, "state or callID or queueId missing");
-  if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
 
   const auto information = newInformation({newElement("callID", *call_id), newElement("deviceID", *queue_id)});
   writeParties(assoc, information,
@@ -98,7 +84,6 @@ int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Elem
   const auto user_id = memberText(event, "usrId");
   const auto queue_id = memberText(event, "acdId");
   if (!state || !user_id || !queue_id) return dropIncompleteEvent(assoc, "state or userID or queueId missing");
-  if (!isFilteredAcdID(monitor, queue_id)) return dropForeignEvent(assoc, monitor, queue_id);
 
   const auto information =
       newInformation({newElement("userId", *user_id), newElement("queueId", *queue_id), newElement("state", *state)});
@@ -113,7 +98,6 @@ int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, con
                                    const Element& event) {
   const auto queue_id = memberText(event, "acdId");
   if (!queue_id && !memberText(event, "ccId")) return dropIncompleteEvent(assoc, "centerid and queueId both missing");
-  if (!isFilteredAcdID(monitor, queue_id)) return 0;
 
   const auto information = newInformation();
   for (const auto& member : event.children()) {

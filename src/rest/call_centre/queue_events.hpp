@@ -1,4 +1,5 @@
-// Turning the server's ACD events into the progress reports of a call-queue monitor.
+// Turning the server's ACD events into the progress reports of a call-queue monitor. The channel hands a monitor the
+// events of its own queues alone.
 #pragma once
 
 #include "pal/host/association.hpp"
@@ -8,7 +9,7 @@ namespace pal::velmor_ostrel {
 struct QueueMonitor {
   Text monitor_callqueue_id;
   Text monitor_callcenter_id;
-  Element filters;  ///< Its own ACD filter. The channel may carry that of another monitor.
+  Element filters;  ///< Its own ACD filter.
 };
 
 int indicateQueueCallEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event);
@@ -16,7 +17,7 @@ int indicateQueueAgentEvent(Association& assoc, Transaction& monitor, const Elem
 int indicateQueueProvisioningEvent(Association& assoc, Transaction& monitor, const Element& message,
                                    const Element& event);
 
-/// Reported for every queue, whatever the filter.
+/// Reported for every queue, whatever the filters.
 int indicateAcdCallSeenEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event);
 
 }  // namespace pal::velmor_ostrel

@@ -1,5 +1,6 @@
 #include "rest/call_centre/queue_monitor.hpp"
 
+#include "main/rest_core/operation.hpp"
 #include "rest/call_centre/queue_events.hpp"
 #include "rest/call_centre/queue_store.hpp"
 #include "rest/reload_request.hpp"
@@ -10,10 +11,15 @@ namespace {
 constexpr std::string_view kNoSuchQueue = "ENOENT: No such call queue";
 constexpr std::string_view kNoSuchMonitor = "ENOENT: No such call queue monitor";
 
+Text queueOf(const Element& event) { return memberText(event, "acdId"); }
+
+// An event about no queue concerns every monitor.
+constexpr EventSelector kByQueue = {.filter = "ACD", .list = "acdIds", .named = queueOf};
+
 constexpr auto kEvents = std::to_array<EventRoute>({
-    {"ACD_CALL", indicateQueueCallEvent},
-    {"ACD_AGENT", indicateQueueAgentEvent},
-    {"ACD_PROVISIONING", indicateQueueProvisioningEvent},
+    {"ACD_CALL", indicateQueueCallEvent, &kByQueue},
+    {"ACD_AGENT", indicateQueueAgentEvent, &kByQueue},
+    {"ACD_PROVISIONING", indicateQueueProvisioningEvent, &kByQueue},
     {"ACD_CALL_SEEN", indicateAcdCallSeenEvent},
     kReloadRoute,
 });

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_time.hpp"
 #include "main/rest_core/server_version.hpp"
 #include "rest/call_control/client_data.hpp"
@@ -45,9 +46,24 @@ int onLogConfigEvent(Association& assoc, Transaction& monitor, const Element&, c
   return reportEvent(assoc, monitor, progressName(kLoggingConfiguration, event), information);
 }
 
+Text applicationOf(const Element& event) { return memberText(event, "app"); }
+
+// The application of a change is that of its key: the name before the full stop.
+Text applicationOfKey(const Element& event) {
+  if (auto application = applicationOf(event)) return application;
+  const auto key = event.getChild("key").textView();
+  const auto stop = key.find('.');
+  return stop != std::string_view::npos && stop > 0 ? Text(key.substr(0, stop)) : std::nullopt;
+}
+
+constexpr EventSelector kByApplication = {
+    .filter = "CLI_STORAGE", .list = "apps", .named = applicationOfKey, .every = "all"};
+// The channel asks for the logging configuration of one application, the oldest monitor's.
+constexpr EventSelector kByLoggedApplication = {.filter = "CLI_LOG", .list = "app", .named = applicationOf};
+
 constexpr auto kEvents = std::to_array<EventRoute>({
-    {"CLI_STORAGE", onStorageEvent},
-    {"CLI_LOG", onLogConfigEvent},
+    {"CLI_STORAGE", onStorageEvent, &kByApplication},
+    {"CLI_LOG", onLogConfigEvent, &kByLoggedApplication},
     kReloadRoute,
 });
 

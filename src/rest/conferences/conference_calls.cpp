@@ -44,14 +44,11 @@ bool addDestination(const Association& assoc, Path& path, const Element& paramet
 
 // The call's end is then reported as a transfer, and without the disconnect tone.
 void intendTransfer(Association& assoc, Transaction& transaction, TextView call_id) {
-  if (!call_id || !assoc.engines().offers(SipPrimitive::intend)) return;
+  if (!call_id || !assoc.gateway().offers(SipPrimitive::intend)) return;
   const auto call = newParameter("call");
   call.appendText("intent", "transfer");
   call.appendText("call_id", call_id);
-  // The user agent's door is the VoIP stack's, which this stack does not pass.
-  if (maySend(assoc, transaction, "intend", false)) {
-    assoc.engines().pjsip->perform(SipPrimitive::intend, transaction, call);
-  }
+  assoc.gateway().perform(transaction, SipPrimitive::intend, call);
 }
 
 int closeMigrationWindow(Association&, Transaction& transaction, const Element&) {

@@ -43,11 +43,11 @@ int onMeetingVideoEvent(Association& assoc, Transaction& monitor, const Element&
 }
 
 constexpr auto kRoutes = std::to_array<EventRoute>({
-    {"MEETING_EVENT", onMeetingEvent},
-    {"MEETING_PARTICIPANT_EVENT", onMeetingParticipantEvent},
-    {"MEETING_ACTIVE_TALKER", onMeetingTalkerEvent},
-    {"MEETING_ACTIVE_VIDEO", onMeetingVideoEvent},
-    {"MEETING_ACTIVE_VIDEO_EVENT", onMeetingVideoEvent},
+    {"MEETING_EVENT", onMeetingEvent, &kByMeeting},
+    {"MEETING_PARTICIPANT_EVENT", onMeetingParticipantEvent, &kByMeeting},
+    {"MEETING_ACTIVE_TALKER", onMeetingTalkerEvent, &kByMeeting},
+    {"MEETING_ACTIVE_VIDEO", onMeetingVideoEvent, &kByMeeting},
+    {"MEETING_ACTIVE_VIDEO_EVENT", onMeetingVideoEvent, &kByMeeting},
 });
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 namespace pal::velmor_ostrel {
 
-/// No handler looks at an event's meeting id: the server's filter selects the events.
+/// A monitor hears the events of its own meeting, and those that name no meeting.
 std::span<const EventRoute> conferenceEventRoutes();
 
 }  // namespace pal::velmor_ostrel

@@ -23,7 +23,9 @@ constexpr auto kEventWords = std::to_array<EventWord>({
     {"UNLOCK", "MeetingUnlocked"},
 });
 
-constexpr auto kRoutes = std::to_array<EventRoute>({{"MEETING_EVENT", onMeetingEvent}, kReloadRoute});
+constexpr auto kRoutes = std::to_array<EventRoute>({{"MEETING_EVENT", onMeetingEvent, &kByMeeting}, kReloadRoute});
+
+Text meetingOf(const Element& event) { return memberText(event, "meetingId"); }
 
 std::string reportNameOf(const Element& event) {
   const auto word = event.getChildText("event");
@@ -35,6 +37,8 @@ std::string reportNameOf(const Element& event) {
 }
 
 }  // namespace
+
+constexpr EventSelector kByMeeting = {.filter = "MEETING", .list = "meetingIds", .named = meetingOf};
 
 int monitorMeetings(Association& assoc, Transaction& transaction, const Element&) {
   const auto request = newChannelRequest(assoc, {getMeetingFilterInstance(assoc)});

@@ -1,7 +1,7 @@
 // Watching the user's meetings start, end, lock and unlock.
 #pragma once
 
-#include "pal/host/association.hpp"
+#include "main/rest_core/event_streamer.hpp"
 
 namespace pal::velmor_ostrel {
 
@@ -10,6 +10,9 @@ int stopMeetingsMonitor(Association& assoc, Transaction& transaction, const Elem
 
 /// The association's one meeting filter, made on first use. What a monitor writes into it stays for all later ones.
 Element getMeetingFilterInstance(Association& assoc);
+
+/// A meeting's events go to the monitors that watch that meeting, and to those that watch every one.
+extern const EventSelector kByMeeting;
 
 /// Reports a "MEETING_EVENT", and forgets the session key of a meeting that has ended.
 int onMeetingEvent(Association& assoc, Transaction& monitor, const Element& message, const Element& event);

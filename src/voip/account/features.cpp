@@ -23,7 +23,7 @@ void listFeatures(Association& assoc, Transaction& transaction, const Element& l
   }
 
   std::string_view media = "native";
-  if (assoc.engines().offers(SipPrimitive::set_zrtp)) {
+  if (assoc.gateway().offers(SipPrimitive::set_zrtp)) {
     const int code = perform(assoc, transaction, SipPrimitive::set_zrtp, newElement("probe"));
     if (code >= 0) {
       list.replaceText("zrtp", "available");

@@ -72,6 +72,7 @@ Element tlsSettings(const Element& server, const Element& identification) {
   }
   if (!tls.hasChild("ClientCertificates") && identification.hasChild("ClientCertificates")) {
     tls.appendCopies(identification, {"ClientCertificates", "ClientPrivateKey"});
+    tls.getChild("ClientPrivateKey").markSecret();
   }
   return tls.hasChildren() || server.hasChild("tls") ? tls : Element();
 }

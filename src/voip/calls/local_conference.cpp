@@ -28,7 +28,7 @@ class Joining {
       : assoc_(assoc), transaction_(transaction), conference_(std::move(conference)) {}
 
   void activeCall(std::string_view call_id) {
-    if (assoc_.engines().offers(SipPrimitive::intend)) {
+    if (assoc_.gateway().offers(SipPrimitive::intend)) {
       send(SipPrimitive::intend, joining(call_id));
     } else if (!first_refusal_) {
       first_refusal_ = kNotImplemented;

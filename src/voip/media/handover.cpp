@@ -35,8 +35,8 @@ int propagateNetworkAvailability(Association& assoc, Transaction& transaction, c
   const auto answer = newAnswer();
   for (const auto& network : parameters.children()) {
     const auto update = updateFor(network.getName());
-    if (!update || !assoc.engines().offers(*update)) continue;
-    const int status = assoc.engines().vexlor->perform(*update, transaction, network);
+    if (!update || !assoc.gateway().offers(*update)) continue;
+    const int status = assoc.gateway().perform(transaction, *update, network);
     if (status < 0) return finishWithError(assoc, transaction, status);
     answer.appendChild(newElement(network.getName(), {newElement("status", statusText(status))}));
   }

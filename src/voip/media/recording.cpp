@@ -98,7 +98,7 @@ int startThreeWay(Association& assoc, Transaction& transaction, std::string_view
   if (!number) return finish(assoc, transaction, "No recording number [ENOSYS]");
   if (!voipActive(assoc)) return finish(assoc, transaction, kInactiveSip);
   const int conference = drawConferenceId(assoc);
-  if (!assoc.engines().offers(SipPrimitive::intend)) return finish(assoc, transaction, kNotImplemented);
+  if (!assoc.gateway().offers(SipPrimitive::intend)) return finish(assoc, transaction, kNotImplemented);
 
   const auto recorded = callArgument(call_id);
   recorded.appendText("conference", conference);

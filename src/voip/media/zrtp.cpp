@@ -14,6 +14,11 @@ namespace {
 
 constexpr std::string_view kRecord = "zRecord";
 
+// A record holds the secrets that ZRTP retains from one call for the next, under names that do not say so.
+void markRecordsSecret(const Element& holder) {
+  for (const auto& record : holder.children(kRecord)) record.markSecret();
+}
+
 Element storeSettings(const Association& assoc, const Element& settings) {
   return assoc.ensureChild("security").replaceChild(settings);
 }
@@ -23,6 +28,7 @@ Element applyRequest(const Association& assoc, const Element& parameters, std::s
   auto settings = assoc.getChild("security", "zrtp");
   if (!settings || parameters.hasChild(kRecord)) {
     settings = storeSettings(assoc, firstPresent(parameters.cloneElement("zrtp"), newElement("zrtp")));
+    markRecordsSecret(settings);
     settings.replaceText("use", use);
     return settings;
   }
@@ -89,7 +95,7 @@ int enableZRTP(Association& assoc, Transaction& transaction, const Element& para
   const auto previous_use = assoc.getChildText("security", "zrtp", "use").value_or("false");
   const auto settings = applyRequest(assoc, parameters, use);
 
-  if (!assoc.engines().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, 0);
+  if (!assoc.gateway().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, 0);
   if (use != previous_use) return rebuildAccount(assoc, transaction) == 0 ? finish(assoc, transaction, 0) : 0;
   const int code = perform(assoc, transaction, SipPrimitive::set_zrtp, settings);
   return code == 0 ? finish(assoc, transaction, 0) : finishWithError(assoc, transaction, code);
@@ -104,7 +110,7 @@ int confirmZRTP(Association& assoc, Transaction& transaction, const Element& par
   const auto confirmed = parameters.getChildText("zrtpSASconfirmed");
   if (!call_id || !confirmed) return finish(assoc, transaction, kMandatoryParameterMissing);
   if (!voipActive(assoc)) return finish(assoc, transaction, kStackInactive);
-  if (!assoc.engines().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, kNotImplemented);
+  if (!assoc.gateway().offers(SipPrimitive::set_zrtp)) return finish(assoc, transaction, kNotImplemented);
 
   const auto request = callArgument(call_id);
   request.appendText("sas_confirmed", confirmed);
@@ -127,6 +133,7 @@ int zrtpCheckSASEvent(Association& assoc, Transaction& transaction, const Elemen
 int zrtpPersistentData(Association& assoc, Transaction& transaction, const Element& data) {
   const auto settings = assoc.getChild("security", "zrtp");
   if (!data || (settings && !zRecordsDiffer(assoc, settings, data))) return 0;
+  markRecordsSecret(data);
   storeSettings(assoc, settings ? withNewRecords(settings, data) : data.cloneElement("zrtp"));
   return progress(assoc, transaction, "zrtpPersistentData", data.cloneElement("information"));
 }

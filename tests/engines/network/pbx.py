@@ -55,6 +55,7 @@ def is_right_digest(request):
 
 class Pbx:
     def __init__(self, tls=None, digest=False, host="127.0.0.1"):
+        """A `digest` of "stale" calls every answer to its challenge stale."""
         self.tls, self.digest, self.host = tls, digest, host
         self.port = 0
         self.requests = []
@@ -107,6 +108,8 @@ class Pbx:
         self.requests.append(Request(request.method, path, request.headers, await request.content.read()))
         if not self.admits(request):
             challenge = f'Digest realm="{REALM}", nonce="{NONCE}", qop="auth", opaque="op"' if self.digest else "Basic"
+            if self.digest == "stale":
+                challenge = f'Digest realm="{REALM}", nonce="{len(self.requests)}", qop="auth", opaque="op", stale=true'
             return web.json_response({"resultCode": "DENIED"}, status=401, headers={"WWW-Authenticate": challenge})
         if path not in self.routes:
             return web.Response(status=404)

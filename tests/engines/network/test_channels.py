@@ -1,6 +1,7 @@
 """The websocket channel of the monitors."""
 
 import json
+import time
 
 from aiohttp import WSCloseCode, WSMsgType
 from harness import SLOW_PATIENCE, NetworkTest, auth_cookie
@@ -79,8 +80,9 @@ class Channels(NetworkTest):
         pbx.routes["events"] = never
         console = await self.attached(pbx.url, wsServerUrl=pbx.channel_url)
         first = console.start("monitorCallQueue", queueId=7)
-        for _ in range(1024):
-            console.start("modifyCallQueueMonitor", queueId=7)
+        # Each modify changes the filter, as one that changes nothing sends nothing.
+        for turn in range(1024):
+            console.start("modifyCallQueueMonitor", queueId=7, **({"QueueID": 8} if turn % 2 == 0 else {}))
         self.assertEqual((await console.expect("result", id=first))["result"], "ENOBUFS: Too many messages waiting")
 
     async def test_the_keep_alive_notices_a_silent_server(self):
@@ -91,6 +93,16 @@ class Channels(NetworkTest):
         pbx.answers_pings = False
         lost = await console.expect(id=monitor, progress="MonitorLost")
         self.assertEqual(lost["information"]["status"], "ETIMEDOUT: Timed out")
+
+    async def test_the_pong_to_each_ping_is_awaited_for_the_time_out(self):
+        pbx = await self.start_pbx()
+        pbx.answers_pings = False
+        console = await self.attached(pbx.url, "--timeout", 1500, wsServerUrl=pbx.channel_url, wsKeepAlive=600)
+        start = time.monotonic()
+        monitor = await console.expect("result", id=console.start("monitorCallQueue", queueId=7))
+        self.assertEqual(monitor["result"], "ETIMEDOUT: Timed out")
+        self.assertLess(time.monotonic() - start, 10)
+        self.assertEqual([frame.type for frame in pbx.frames], [WSMsgType.TEXT, WSMsgType.PING])
 
     async def test_a_close_by_the_server_and_an_oversized_message_are_losses(self):
         pbx = await self.start_pbx()

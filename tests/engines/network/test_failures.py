@@ -1,6 +1,10 @@
 """Requests that fail, servers that are down, and certificates that are wrong."""
 
+import asyncio
 import gzip
+import json
+import socket
+import struct
 
 from aiohttp import web
 from harness import SLOW_PATIENCE, NetworkTest
@@ -26,6 +30,7 @@ class Failures(NetworkTest):
             (OK + b"Content-Length: %d\r\n\r\n" % (LIMIT + 1), TOO_LARGE),
             (OK + b"Content-Encoding: gzip\r\n\r\n" + gzip.compress(b" " * LIMIT + b"{}", 1), TOO_LARGE),
             (OK + b"X-Padding: " + b"x" * (50 << 20) + b"\r\n\r\n{}", "EMSGSIZE: Header line longer than 100 KiB"),
+            (OK + b"X-Padding: %b\r\n" % (b"x" * 1000) * 400 + b"\r\n{}", "EMSGSIZE: Header larger than 300 KiB"),
             (b"HTTP/1.1 302 Found\r\nLocation: %b\r\n\r\n" % elsewhere.url.encode(), "302 Found"),
             (b"HTTP/1.1 403 Forbidden\r\nReason: ACCOUNT_LOCKED\r\n\r\n", "ACCOUNT_LOCKED"),
             (b'HTTP/1.1 400 Bad\r\n\r\n{"resultCode":"INVALID","hint":"no such book"}', "INVALID - no such book"),
@@ -117,3 +122,85 @@ class FailOver(NetworkTest):
         await self.first.stop()
         self.assertEqual(await console.result("deleteUmsMessage", id=1), 0)
         self.assertEqual([request.method for request in self.second.requests], ["DELETE"])
+
+
+class KeptServer:
+    """Answers each GET with a reply that names it, and keeps the connection for the next one."""
+
+    def __init__(self, tls=None, status=200, tail=b""):
+        self.tls, self.status, self.tail = tls, status, tail
+        self.connections, self.requests = [], 0
+
+    async def start(self):
+        self.server = await asyncio.start_server(self.serve, "127.0.0.1", 0, ssl=self.tls)
+        self.url = f"{'https' if self.tls else 'http'}://localhost:{self.server.sockets[0].getsockname()[1]}/v1"
+
+    async def stop(self):
+        for _, writer in self.connections:
+            if not writer.transport.is_closing():
+                writer.transport.abort()
+        self.server.close()
+        await self.server.wait_closed()
+
+    async def serve(self, reader, writer):
+        self.connections.append((reader, writer))
+        try:
+            while await reader.readuntil(b"\r\n\r\n"):
+                self.requests += 1
+                writer.write(reply(self.status, str(self.requests)) + self.tail)
+        except (asyncio.IncompleteReadError, ConnectionError):
+            writer.close()
+
+    async def leave(self, way):
+        """Leaves the newest connection as a server may, while no request is out on it."""
+        _, writer = self.connections[-1]
+        unasked = {"unasked reply": reply(200, "unasked"), "body after a 204": reply(200, "unasked"),
+                   "408 and close": TIMEOUT_408}.get(way)
+        if unasked:
+            writer.write(unasked)
+            await writer.drain()
+        if way == "reset":
+            writer.get_extra_info("socket").setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+        if way in ("408 and close", "close", "reset"):
+            writer.transport.abort()
+            await writer.wait_closed()
+
+
+def entry_of(read):
+    answer = read.get("answer")
+    return answer.get("entry") if isinstance(answer, dict) else None
+
+
+TAILED = ("204 with a body", "a reply and one more")  # In the same write as the reply.
+TIMEOUT_408 = b"HTTP/1.1 408 Request Timeout\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"
+
+
+def reply(status, id):
+    if status == 204:
+        return b"HTTP/1.1 204 No Content\r\n\r\n"
+    body = json.dumps({"resultCode": "SUCCESS", "result": [{"id": id}]}).encode()
+    return b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%b" % (len(body), body)
+
+
+class KeptConnections(NetworkTest):
+    async def test_each_request_gets_its_own_reply_however_the_server_leaves_a_kept_connection(self):
+        tls, pem = self.certificate("localhost")
+        # libcurl drops what it read past the end of a reply, and may then keep the connection.
+        for way, connections in [("kept", 1), ("unasked reply", 3), ("408 and close", 3), ("body after a 204", 3),
+                                 ("204 with a body", None), ("a reply and one more", None), ("close", 3),
+                                 ("reset", 3)]:
+            for secure in (False, True):
+                with self.subTest(way=way, tls=secure):
+                    server = KeptServer(tls=tls if secure else None, status=204 if "204" in way else 200,
+                                        tail=reply(200, "unasked") if way in TAILED else b"")
+                    await server.start()
+                    self.addAsyncCleanup(server.stop)
+                    console = await self.attached(server.url, "--ca-file", pem)
+                    for number in ["1", "2", "3"]:
+                        read = await console.call("getAddressBookEntries")
+                        own = {"id": number} if server.status == 200 else None
+                        self.assertEqual((read["result"], entry_of(read)), (0, own))
+                        await server.leave(way)
+                    self.assertEqual(server.requests, 3)
+                    if connections:
+                        self.assertEqual(len(server.connections), connections)

@@ -3,10 +3,11 @@
 import base64
 import json
 import os
+import time
 
 from aiohttp import web
 from harness import NetworkTest, auth_cookie
-from pbx import BASIC, BEARER, TOKEN, success
+from pbx import BASIC, BEARER, TOKEN, raw, success
 
 DOCUMENT = bytes(range(256)) * 1000 + b"!"
 
@@ -20,6 +21,15 @@ class Credentials(NetworkTest):
         self.assertEqual(await console.result("sendFax", destinationUri="555", format="pdf", data="JVBERg=="), 0)
         self.assertEqual([request.body for request in pbx.requests], [b"", b"", b"%PDF", b"%PDF"])
         self.assertNotIn(BASIC.split()[1], str(pbx.authorizations()))
+
+    async def test_a_challenge_is_answered_once_even_when_it_says_that_the_answer_was_stale(self):
+        for identification, requests in [({}, 2), (auth_cookie("SECRET-revoked"), 3)]:
+            with self.subTest(retained=bool(identification)):
+                pbx = await self.start_pbx(digest="stale")
+                console = await self.attached(pbx.url, restAuthMethod="Digest", identification=identification)
+                self.assertEqual(await console.result("getAddressBookEntries"), "401 Unauthorized")
+                self.assertEqual([text and text.split()[0] for text in pbx.authorizations()],
+                                 [None] * (requests - 1) + ["Digest"])
 
     async def test_renews_an_expired_cookie_and_then_retains_the_credentials(self):
         pbx = await self.start_pbx()
@@ -95,6 +105,25 @@ class Credentials(NetworkTest):
         brief = await self.start_console("--brief")
         brief.send(association=provisioning)
         brief.send(show="provisioning")
+
+
+class Cookies(NetworkTest):
+    async def test_the_cookies_of_a_reply_cost_time_in_proportion_to_their_number(self):
+        pbx = await self.start_pbx()
+        spent = {}
+        for count in [800, 8000]:
+            console = await self.attached(pbx.url)  # Which sends no cookies yet.
+            lines = b"".join(b"Set-Cookie: c%d=v%d\r\n" % (number, count) for number in range(count))
+            pbx.routes["user/ann/ab"] = raw(b"HTTP/1.1 200 OK\r\n" + lines + b'\r\n{"resultCode":"SUCCESS"}')
+            start = time.monotonic()
+            self.assertEqual(await console.result("getAddressBookEntries"), 0)
+            spent[count] = time.monotonic() - start
+            persisted = [line for line in console.unclaimed if line.get("persist") == ["identification", "restCookies"]]
+            self.assertEqual(len(persisted), 1)
+        # Each cookie once cost a copy of all that were stored before it.
+        self.assertLess(spent[8000], 10 * spent[800] + 1, spent)
+        cookies = (await console.section("identification"))["restCookies"]
+        self.assertEqual((len(cookies), list(cookies)[-1]), (8000, "c7999"))
 
 
 class Bodies(NetworkTest):

@@ -163,6 +163,28 @@ TEST_F(Selection, TheFirstActiveStackServesUnlessOneIsNamed) {
   }
 }
 
+// A cancelled transaction gets no result, so one that stops itself would end unanswered.
+TEST_F(Selection, AStopThatNamesItsOwnTransactionIsAnsweredAsOneThatNamesNone) {
+  given(R"({"server":{"sipProxy":"p","cstaServer":"c","restServer":"r"}})");
+  setActive("pjsip");
+  setActive("sipcsta");
+  for (const auto& [method, stack] : std::initializer_list<std::array<const char*, 2>>{
+           {"cancelCall", "VOIP"},
+           {"cancelCall", "CSTA"},
+           {"stopPresenceMonitor", "VOIP"},
+           {"stopFeatureMonitor", "VOIP"},
+       }) {
+    const auto naming = [&](std::string_view id) {
+      return concat(R"({"stack":")", stack, R"(","transactionID":")", id, R"("})");
+    };
+    call("other", method, naming("none"));
+    call("self", method, naming("self"));
+    EXPECT_EQ(resultOf("other"), "-2") << method << " " << stack;
+    EXPECT_EQ(resultOf("self"), "-2") << method << " " << stack;
+    EXPECT_THAT(live(), IsEmpty()) << method << " " << stack;
+  }
+}
+
 TEST_F(Selection, WhatIsAbsentIsRefused) {
   restart({.without = {"rest", "sipcsta"}});
   given(R"({"server":{"restServer":"pbx.example"}})");

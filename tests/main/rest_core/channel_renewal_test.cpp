@@ -114,5 +114,30 @@ TEST_F(ChannelRenewal, AfterAnUnsentRenewalTheChannelsAnswerIsNoToken) {
   EXPECT_THAT(callsOf("pal.delayRequestsAfter"), IsEmpty());
 }
 
+// The owner's cancel is its own: what the channel needs for the others still goes out, the renewal too.
+TEST_F(ChannelRenewal, AnOwnerThatWasCancelledStillRenewsForTheMonitorsThatShareItsChannel) {
+  for (const auto* stop : {"cancel", "stopMonitor"}) {
+    SCOPED_TRACE(stop);
+    restartAttached();
+    giveAuthCookie();
+    call("m1", "monitorCalls", R"({"stack":"REST"})");
+    accept("m1");
+    call("m2", "monitorMeetings");
+    std::string_view(stop) == "cancel" ? cancel("m1") : call("s", "stopMonitor", R"({"stack":"REST"})");
+    giveAuthCookie(0ms);
+    takeRequests();
+
+    call("m3", "monitorClientData", R"({"applications":{"a":"all"}})");
+    EXPECT_THAT(takeRequests(), ElementsAre("GET user/authToken?cookieEnabled=false"));
+    succeed(R"({"token":"SECRET-new","expiresOn":1700003600000})", "m1");
+    EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+    EXPECT_THAT(lastRequest().headers, Contains("X-Ostrel-AuthToken: SECRET-new"));
+    EXPECT_THAT(childNames(lastRequest().body.getChild("filters")), ElementsAre("meetingfilter", "clistoragefilter"));
+
+    message(R"({"events":[{"name":"CLI_STORAGE","action":"PUT"}]})", "m1");
+    EXPECT_THAT(takeProgress("m3"), Contains("ClientDataChanged"));
+  }
+}
+
 }  // namespace
 }  // namespace pal::test

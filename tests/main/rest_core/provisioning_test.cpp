@@ -93,6 +93,8 @@ TEST_F(RestProvisioning, OnlyTheBestNaptrRecordIsFollowed) {
       R"([{"order":"1","flags":"A","replacement":"a"},{"order":"2","flags":"S","replacement":"b"}])");
   EXPECT_FALSE(section("server").hasChild("sipProxySRV"));
 
+  dns("", "proxy", "[]");
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
   dns("NAPTR", "n.example", R"([{"flags":"S","replacement":"no order"},
       {"order":"99999999999999999999999","flags":"S","replacement":"beyond"},
       {"order":"10","preference":"20","flags":"S","replacement":"second"},
@@ -100,6 +102,29 @@ TEST_F(RestProvisioning, OnlyTheBestNaptrRecordIsFollowed) {
   EXPECT_EQ(section("provisioning").getChildText("OUTBOUND_PROXY_DNSSRV"), "_sip._udp.d");
   EXPECT_EQ(section("server").getChildText("sipProxySRV"), "_sip._tcp.d");
   EXPECT_EQ(lookUps().back(), "SRV _sip._tcp.d");
+}
+
+TEST_F(RestProvisioning, ACancelledQueryLooksUpNothingMore) {
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
+  cancel("q");
+  dns("NAPTR", "n.example", R"([{"order":"10","preference":"10","flags":"s","replacement":"_sip._udp.d"}])");
+  EXPECT_EQ(lookUps().back(), " proxy");
+  EXPECT_THAT(log(), HasSubstr("look-up of queryProvisioning q not sent: cancelled"));
+  EXPECT_FALSE(section("server").hasChild("sipProxySRV_1"));
+}
+
+// Each answer names its look-up, so a copy is not taken for the answer to another.
+TEST_F(RestProvisioning, ALookUpsAnswerTwiceIsOneAnswer) {
+  query(R"({"OUTBOUND_PROXY_NAPTR":"n.example","OUTBOUND_PROXY_HOST":"proxy"})");
+  const auto naptr = R"([{"order":"10","preference":"10","flags":"s","replacement":"_sip._udp.d"}])";
+  dns("NAPTR", "n.example", naptr);
+  dns("NAPTR", "n.example", naptr);
+  EXPECT_THAT(log(), HasSubstr("dropped on_dns_response for q, which awaits no such answer"));
+  EXPECT_EQ(lookUps().back(), "SRV _sip._udp.d");
+  EXPECT_EQ(live(), Texts{"q"});
+  dns("", "proxy", "[]");
+  dns("SRV", "_sip._udp.d", R"([{"priority":"1","weight":"0","port":"5060","target":"a.d"}])");
+  EXPECT_THAT(live(), IsEmpty());
 }
 
 TEST_F(RestProvisioning, SrvRecordsAreOrderedByPriorityAndWeight) {
@@ -112,6 +137,8 @@ TEST_F(RestProvisioning, SrvRecordsAreOrderedByPriorityAndWeight) {
   EXPECT_FALSE(section("server").hasChild("sipProxySRV_4"));
 
   advance(6s);
+  dns("", "proxy", "[]");
+  query(R"({"OUTBOUND_PROXY_DNSSRV":"srv","CSTA_GATEWAY_DNSSRV":"srv","OUTBOUND_PROXY_HOST":"proxy"})");
   dns("SRV", "srv", R"([{"priority":"1","weight":"60","port":"1","target":"x"},
                         {"priority":"1","weight":"40","port":"1","target":"y"},
                         {"priority":"1","weight":"0","port":"1","target":"z"}])");

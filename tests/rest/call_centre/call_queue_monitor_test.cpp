@@ -85,7 +85,7 @@ TEST_F(CallQueueMonitorTest, AModifyLeavesEveryMemberWithEachEventOnce) {
   call("x", "modifyCallQueueMonitor", R"({"queueId":["18","21"]})");
   call("x", "modifyCallQueueMonitor", R"({"queueId":["17","21"]})");
   EXPECT_EQ(resultOf("x"), "0");
-  EXPECT_THAT(sentFilters(), IsJson(R"([{"name":"ACD","acdIds":[17,21]}])"));
+  EXPECT_THAT(sentFilters(), IsJson(R"([{"name":"ACD","acdIds":[17,21,18]}])"));
 
   callIn(21);
   callIn(20);

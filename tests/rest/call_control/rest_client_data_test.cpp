@@ -62,7 +62,8 @@ TEST_F(RestClientDataTest, TheMonitorSharesTheCallMonitorsChannelAndOutlivesIt) 
   EXPECT_THAT(takeProgress("calls"), ElementsAre("ClientReloadRequested"));
   EXPECT_THAT(takeProgress("data"),
               ElementsAre("ClientReloadRequested", "ClientDataChanged", "ClientReloadRequested", "ClientDataChanged"));
-  EXPECT_THAT(takeRequests(), IsEmpty());
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+  EXPECT_THAT(lastRequest().body.getChild("filters"), IsJson(R"([{"name":"CLI_STORAGE","apps":["all"]}])"));
 
   call("s", "stopClientDataMonitor");
   EXPECT_EQ(resultOf("s"), "none");

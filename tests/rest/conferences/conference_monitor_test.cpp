@@ -33,19 +33,20 @@ TEST_F(ConferenceMonitorTest, AGuestOpensAChannelOfItsOwnWithTheSession) {
 
 TEST_F(ConferenceMonitorTest, AUserSharesTheChannelAndMayNeedTheConferenceRecordFirst) {
   giveAuthCookie();
-  call("all", "monitorMeetings");
+  call("c7", "monitorConference", R"({"meetingId":"7","sessionKey":"SECRET-key"})");
   call("m", "monitorConference", R"({"sessionKey":"SECRET-other"})");
   EXPECT_EQ(lastRequest().line, "GET collaboration/meeting");
   succeed(R"({"meetingData":{"id":"008"}})");
-  EXPECT_EQ(lastRequest().id, "all");
+  EXPECT_EQ(lastRequest().id, "c7");
   EXPECT_THAT(lastRequest().headers, Not(Contains(HasSubstr("X-CollabSession"))));
-  EXPECT_THAT(filters(), IsJson(R"([{"name":"MEETING","meetingIds":[8]}])"));
+  EXPECT_THAT(filters(), IsJson(R"([{"name":"MEETING","meetingIds":[7,8]}])"));
 
-  message(R"({"events":[{"name":"MEETING_EVENT","meetingId":8,"event":"LOCK"}]})", "all");
-  EXPECT_THAT(takeProgress("all"), ElementsAre("MeetingLocked"));
+  message(R"({"events":[{"name":"MEETING_EVENT","meetingId":8,"event":"LOCK"}]})", "c7");
+  EXPECT_THAT(takeProgress("c7"), IsEmpty());
   EXPECT_THAT(takeProgress("m"), ElementsAre("MeetingLocked"));
   call("s", "stopConferenceMonitor", R"({"meetingId":"008"})");
   EXPECT_EQ(resultOf("s"), "none");
+  EXPECT_THAT(filters(), IsJson(R"([{"name":"MEETING","meetingIds":[7]}])"));
 }
 
 TEST_F(ConferenceMonitorTest, ItNeedsAKeyAndANumericId) {

@@ -278,7 +278,7 @@ TEST_F(MeetingsTest, AStopEndsEveryMeetingsMonitorOnce) {
   call("m2", "monitorMeetings");
   call("s1", "stopMeetingsMonitor");
   call("s2", "stopMeetingsMonitor");
-  EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "TEXT", "CLOSE CLOSE"));
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "CLOSE CLOSE"));
   EXPECT_THAT((Texts{resultOf("m1"), resultOf("m2"), resultOf("s1"), resultOf("s2")}),
               ElementsAre("0", "EABORT: Monitor cancelled", "none", "ENOENT: No such conference"));
 }

@@ -61,7 +61,7 @@ TEST_F(VoipPresenceMonitor, SubscribesInWavesAndDrainsOnStop) {
               ElementsAre("presence 201", "presence groups", "dialog 201", "dialog groups", "dialog *8"));
 
   call("s", "stopPresenceMonitor", R"({"transactionID":"p"})");
-  cancel("p");
+  EXPECT_EQ(runtime().cancel("p"), Runtime::kCancelledBefore);  // The stop cancelled it.
   advance(250ms);
   EXPECT_EQ(resultOf("s"), "0");
   EXPECT_THAT(subscriptionsOf("unsubscribe"),

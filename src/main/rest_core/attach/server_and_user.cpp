@@ -36,7 +36,8 @@ Element userSection(const Element& record) {
     const auto number = user.getChild(key).textView();
     if (number.size() > 1) user.replaceText(key, withPlus(without(number, "/")));
   }
-  user.replaceChild(user.getChild("loginPassword").cloneElement("hash"));
+  // The copy of the password goes under a name that does not tell what it is.
+  user.replaceChild(user.getChild("loginPassword").cloneElement("hash")).markSecret();
   if (!memberText(user, "email")) user.replaceChild(user.getChild("userData", "email"));
   return user;
 }

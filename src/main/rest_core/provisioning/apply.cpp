@@ -85,7 +85,7 @@ void discoverServers(Association& assoc, Transaction& transaction, const Element
   if (const auto name_server = hostName(provisioning.getChildText("NAMESERVER"))) {
     const auto request = DnsResolver::newRequest();
     request.appendText("name", name_server);
-    assoc.engines().dns_resolver->addServer(transaction, request);
+    assoc.gateway().addDnsServer(transaction, request);
   }
   discoverRestServer(assoc, transaction, provisioning.getChild("PROVISIONING_URL"), "restServer");
   discoverRestServer(assoc, transaction, provisioning.getChild("PROVISIONING_URL_2"), "restServer2");
@@ -100,9 +100,8 @@ void discoverServers(Association& assoc, Transaction& transaction, const Element
 }
 
 Text resolvedAddress(const Association& assoc, TextView host) {
-  auto* facilities = assoc.engines().facilities;
-  if (!host || facilities == nullptr) return std::nullopt;
-  auto address = facilities->resolve(*host);
+  if (!host) return std::nullopt;
+  auto address = assoc.gateway().resolve(*host);
   if (!nonEmpty(address) || address == *host) return std::nullopt;
   assoc.info("resolved ", host, " to ", address);
   return address;
@@ -130,7 +129,7 @@ void applyProvisioningResponse(Association& assoc, Transaction& transaction) {
   const auto proxy_host = chooseProxyHost(assoc, provisioning);
   adaptProxySrvName(assoc);
 
-  if (assoc.engines().dns_resolver != nullptr) {
+  if (assoc.gateway().has(Engine::dns_resolver)) {
     discoverServers(assoc, transaction, provisioning, proxy_host);
   } else {
     resolveServers(assoc, provisioning, proxy_host);

@@ -27,16 +27,31 @@ constexpr auto kServices = std::to_array<Service>({
 
 using Records = std::vector<Element>;
 
+bool isHostCharacter(char c) { return isLetterOrDigit(c) || c == '-' || c == '.'; }
+// A NAPTR record names an SRV service, whose labels begin with "_".
+bool isServiceCharacter(char c) { return isHostCharacter(c) || c == '_'; }
+
+// A target goes into SIP URIs and DNS questions, so it must be a name and nothing more. Without one, a record is passed
+// over.
+bool hasTarget(const Association& assoc, const Element& record, std::string_view field, bool (*accepts)(char)) {
+  const auto target = record.getChild(field);
+  if (!target) return false;
+  if (!target.textView().empty() && std::ranges::all_of(target.textView(), accepts)) return true;
+  assoc.warn("on_dns_response: a record whose ", field, " is no host name is skipped");
+  return false;
+}
+
 std::int64_t numberOf(const Element& record, std::string_view name, std::int64_t fallback) {
   const auto text = record.getChildText(name);
   return isDigits(text) ? parseSaturating(text).value_or(fallback) : fallback;
 }
 
 // Of equals the first received wins.
-Element bestNaptrRecord(const Element& records) {
+Element bestNaptrRecord(const Association& assoc, const Element& records) {
   Element best;
   auto best_key = (kLastRank + 1) * kOrderWeight;
   for (const auto& record : records.children()) {
+    if (!hasTarget(assoc, record, "replacement", isServiceCharacter)) continue;
     const auto key = saturatingAdd(saturatingMultiply(numberOf(record, "order", kLastRank), kOrderWeight),
                                    numberOf(record, "preference", 0));
     if (key >= best_key) continue;
@@ -83,7 +98,7 @@ Text srvRecordText(std::string_view name, const Element& record) {
 }
 
 void on_naptr_response(Association& assoc, Transaction& transaction, const Element& records, const Service& service) {
-  const auto record = bestNaptrRecord(records);
+  const auto record = bestNaptrRecord(assoc, records);
   const auto replacement = record.getChildText("replacement");
   if (!replacement || !containsAnyOf(record.getChildText("flags"), "Ss")) return;
 
@@ -97,7 +112,7 @@ void on_srv_response(Association& assoc, std::string_view name, const Element& r
   int number = 0;
   for (const auto& record : sort_srvitems(assoc, records)) {
     const auto text = srvRecordText(name, record);
-    if (!text) continue;
+    if (!text || !hasTarget(assoc, record, "target", isHostCharacter)) continue;
     ++number;
     assoc.getChild("server").replaceText(concat(service.srv_key, '_', number), text);
     assoc.getChild("provisioning").replaceText(concat(service.provisioning_key, '_', number), text);
@@ -107,11 +122,10 @@ void on_srv_response(Association& assoc, std::string_view name, const Element& r
 }  // namespace
 
 void lookUp(Association& assoc, Transaction& transaction, TextView name, TextView type) {
-  auto* resolver = assoc.engines().dns_resolver;
-  if (!name || resolver == nullptr) return;
+  if (!name || !assoc.gateway().has(Engine::dns_resolver)) return;
   const auto request = DnsResolver::newRequest(type);
   request.appendText("name", name);
-  resolver->submit(transaction, request);
+  assoc.gateway().lookUp(transaction, request);
 }
 
 std::string srvNameForTransport(const Association& assoc, std::string_view name) {

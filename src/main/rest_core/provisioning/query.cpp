@@ -29,7 +29,7 @@ int queryProvisioningResponse(Association& assoc, Transaction& transaction, cons
 }  // namespace
 
 int requestProvisioning(Association& assoc, Transaction& transaction, Handler on_response) {
-  if (assoc.engines().velmor_ostrel == nullptr || !hasPlausibleRestServer(assoc)) return kNotSent;
+  if (!assoc.gateway().has(Engine::velmor_ostrel) || !hasPlausibleRestServer(assoc)) return kNotSent;
   normalizeRestURLs(assoc);
   const auto configured = assoc.getChild("server", "restProvisioningPath");
   Path path(configured ? configured.textView() : kDefaultProvisioningPath);

@@ -20,6 +20,8 @@ struct SipEventAddress {
   Text call_id;
   std::optional<std::int64_t> index;
   Text replaced_call_id;
+  /// What a notification is of: the URI that was subscribed.
+  Text uri;
   bool tells_state = false;
   bool disconnected = false;
 };

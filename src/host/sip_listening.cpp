@@ -1,4 +1,4 @@
-#include "runtime/sip_listening.hpp"
+#include "host/sip_listening.hpp"
 
 #include <algorithm>
 
@@ -18,6 +18,7 @@ SipEventAddress::SipEventAddress(const Element& event) {
 
   if (name == "SubscriptionEvent") {
     kind = Kind::Notification;
+    uri = firstPresent(event.getChild("buddy_uri"), event.getChild("uri")).getText();
   } else if (name == "TransferStatusEvent") {
     kind = Kind::TransferStatus;
   } else if (call_id || index || replaced_call_id) {

@@ -1,0 +1,164 @@
+// One event among many live listeners of its kind, which the event does not concern, and the set-up of those
+// listeners. An event should cost about the same among 1,000 as among 10, and a set-up grow with the listeners alone.
+//
+// The work of one event runs in `deliverOne`, and each set-up in a function of its own, so that callgrind can count
+// their instructions alone: --toggle-collect='*deliverOne*', or '*setUpCstaCalls*' and so on.
+#include "bench_account.hpp"
+
+namespace pal::bench {
+namespace {
+
+void cstaAnswer(Account& account, std::string_view id, std::string_view name, std::string_view notation) {
+  account.runtime.cstaAnswer(id, elementOf(name, notation));
+}
+
+void useCstaServer(Account& account) {
+  const auto server = account.runtime.association().getChild("server");
+  server.appendText("cstaServer", "csta.pbx.example");
+  server.appendText("cstaServerPort", "5060");
+}
+
+// A device monitor whose session and snapshot are answered.
+void startCstaMonitor(Account& account, std::string_view id, std::string_view device, std::string_view reference) {
+  account.runtime.call(id, "monitorCalls",
+                       elementOf("parameters", concat(R"({"stack":"CSTA","monitorUri":")", device, R"("})")));
+  cstaAnswer(account, id, "RequestSystemStatusResponse", R"({"systemStatus":"normal"})");
+  cstaAnswer(account, id, "GetCSTAFeaturesResponse",
+             R"({"supportedServices":{"snapshotServList":{"snapshotDevice":""}}})");
+  cstaAnswer(account, id, "MonitorStartResponse",
+             concat(R"({"monitorCrossRefID":")", reference, R"(","transportExpires":"1800"})"));
+  cstaAnswer(account, id, "SnapshotDeviceResponse", R"({"crossRefIDorSnapshotData":{"snapshotData":""}})");
+}
+
+Element heldEvent(std::string_view reference, std::string_view call_id, std::string_view device) {
+  return elementOf("event", concat(R"({"event":"HeldEvent","monitorCrossRefID":")", reference, R"(",
+      "heldConnection":{"callID":")",
+                                   call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"},
+      "holdingDevice":{"deviceIdentifier":"sip:)",
+                                   device, R"(@pbx.example"},"cause":"normal"})"));
+}
+
+Element retrievedEvent(std::string_view reference, std::string_view call_id, std::string_view device) {
+  return elementOf("event", concat(R"({"event":"RetrievedEvent","monitorCrossRefID":")", reference, R"(",
+      "retrievedConnection":{"callID":")",
+                                   call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"},
+      "retrievingDevice":{"deviceIdentifier":"sip:)",
+                                   device, R"(@pbx.example"},"cause":"normal"})"));
+}
+
+// Calls placed from the monitored phone, each answered and established.
+[[gnu::noinline]] void setUpCstaCalls(Account& account, std::int64_t calls) {
+  for (std::int64_t index = 0; index < calls; ++index) {
+    const auto id = concat("call-", index);
+    const auto call_id = concat(71 + index);
+    account.runtime.call(id, "makeCall",
+                         elementOf("parameters", R"({"stack":"CSTA","originatingUri":"201","destinationUri":"202"})"));
+    cstaAnswer(account, id, "MakeCallResponse",
+               concat(R"({"callingDevice":{"callID":")", call_id, R"(","deviceID":"sip:201@pbx.example"}})"));
+    account.runtime.cstaEvent(elementOf("event", concat(R"({"event":"EstablishedEvent","monitorCrossRefID":"x1",
+        "establishedConnection":{"callID":")",
+                                                        call_id, R"(","deviceID":"sip:201@pbx.example"},
+        "callingDevice":{"deviceIdentifier":"sip:201@pbx.example"},
+        "calledDevice":{"deviceIdentifier":"sip:202@pbx.example"}})")));
+  }
+}
+
+[[gnu::noinline]] void setUpCstaMonitors(Account& account, std::int64_t monitors) {
+  for (std::int64_t index = 0; index < monitors; ++index) {
+    startCstaMonitor(account, concat("monitor-", index), concat(2000 + index), concat("x", index));
+  }
+}
+
+// Each monitor watches a buddy of its own.
+[[gnu::noinline]] void setUpPresenceMonitors(Account& account, std::int64_t monitors) {
+  for (std::int64_t index = 0; index < monitors; ++index) {
+    account.runtime.call(concat("presence-", index), "monitorPresence",
+                         elementOf("parameters", concat(R"({"buddyUri":"sip:)", 2000 + index, R"(@pbx.example"})")));
+  }
+  account.advance(3s);
+}
+
+Element presenceNotification(std::string_view uri, std::string_view basic) {
+  return elementOf("SubscriptionEvent", concat(R"({"uri":")", uri, R"(","subscription":"ACTIVE",
+      "body":{"presence":{"@entity":")",
+                                               uri, R"(","tuple":{"status":{"basic":")", basic, R"("}}}}})"));
+}
+
+[[gnu::noinline]] void deliverOne(Account& account, const Element& event, bool csta) {
+  csta ? account.runtime.cstaEvent(event) : account.runtime.sipEvent(event);
+}
+
+// The two events alternate, so that each is news and is reported. Gives the reports of each event.
+std::int64_t alternate(benchmark::State& state, Account& account, Element event, Element other, bool csta) {
+  deliverOne(account, event.cloneElement(), csta);
+  account.reports = 0;
+  deliverOne(account, other.cloneElement(), csta);
+  const auto reports_per_event = account.reports;
+  account.reports = 0;
+  for ([[maybe_unused]] const auto iteration : state) {
+    deliverOne(account, event, csta);
+    std::swap(event, other);
+  }
+  return account.reports == reports_per_event * state.iterations() ? reports_per_event : 0;
+}
+
+void cstaCallAmongCalls(benchmark::State& state) {
+  Account account;
+  useCstaServer(account);
+  startCstaMonitor(account, "monitor", "201", "x1");
+  setUpCstaCalls(account, state.range(0));
+  // The monitor and the call each report.
+  expect(state, alternate(state, account, heldEvent("x1", "71", "201"), retrievedEvent("x1", "71", "201"), true) >= 2);
+}
+BENCHMARK(cstaCallAmongCalls)->Arg(10)->Arg(1000);
+
+void cstaEventAmongMonitors(benchmark::State& state) {
+  Account account;
+  useCstaServer(account);
+  setUpCstaMonitors(account, state.range(0));
+  expect(state,
+         alternate(state, account, heldEvent("x0", "71", "2000"), retrievedEvent("x0", "71", "2000"), true) >= 1);
+}
+BENCHMARK(cstaEventAmongMonitors)->Arg(10)->Arg(1000);
+
+void presenceAmongMonitors(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  setUpPresenceMonitors(account, state.range(0));
+  const auto uri = "sip:2000@pbx.example";
+  expect(state,
+         alternate(state, account, presenceNotification(uri, "open"), presenceNotification(uri, "closed"), false) == 1);
+}
+BENCHMARK(presenceAmongMonitors)->Arg(10)->Arg(1000);
+
+// The set-ups alone, once each.
+void cstaCallsSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    useCstaServer(account);
+    startCstaMonitor(account, "monitor", "201", "x1");
+    setUpCstaCalls(account, state.range(0));
+  }
+}
+BENCHMARK(cstaCallsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void cstaMonitorsSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    useCstaServer(account);
+    setUpCstaMonitors(account, state.range(0));
+  }
+}
+BENCHMARK(cstaMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void presenceMonitorsSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    account.monitorCalls();
+    setUpPresenceMonitors(account, state.range(0));
+  }
+}
+BENCHMARK(presenceMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace pal::bench
