@@ -47,12 +47,12 @@ void storeInSection(const Association& assoc, const Element& child) {
 void storeInList(const Association& assoc, std::string_view list, const Element& record) {
   if (const auto records = assoc.getChild("csta", list)) {
     auto& index = indexOf(assoc, list);
-    const bool followed = index.follows(records);
-    const auto stored = records.replaceChild(record);
-    if (followed) {
-      index.by_name.insert_or_assign(std::string(stored.getName()), stored);
-      index.revision = records.revision();
-    }
+    if (!index.follows(records)) index.rebuild(records);
+    // A record of a new name is appended without a search for the one that it would replace.
+    const bool is_new = !index.by_name.contains(record.getName());
+    const auto stored = is_new ? records.appendChild(record) : records.replaceChild(record);
+    index.by_name.insert_or_assign(std::string(stored.getName()), stored);
+    index.revision = records.revision();
     assoc.makePersistent("csta", list, record.getName());
     return;
   }

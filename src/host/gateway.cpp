@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "host/sip_listening.hpp"
 #include "pal/host/host.hpp"
@@ -91,9 +93,16 @@ void file(Listeners& listeners, std::uint64_t serial, Transaction* transaction, 
   }
 }
 
-template <class Key>
-void fileUnder(std::map<Key, Listeners, std::less<>>& index, const Key& key, std::uint64_t serial,
-               Transaction* transaction, bool add) {
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
+// Listeners by a text that an event names: a call id, a monitor's reference, a subscribed URI.
+using ListenersByText = std::unordered_map<std::string, Listeners, TextHash, std::equal_to<>>;
+
+template <class Index, class Key>
+void fileUnder(Index& index, const Key& key, std::uint64_t serial, Transaction* transaction, bool add) {
   if (add) {
     index[key].emplace(serial, transaction);
     return;
@@ -160,15 +169,15 @@ struct Gateway::Index {
   Listeners sip_notifications;
   // Of those, the ones that have subscribed nothing, and the others by the URIs that they subscribed.
   Listeners sip_unsubscribed;
-  std::map<std::string, Listeners, std::less<>> sip_by_uri;
+  ListenersByText sip_by_uri;
   Listeners sip_transfers;
-  std::map<std::string, Listeners, std::less<>> sip_by_call_id;
+  ListenersByText sip_by_call_id;
   std::map<std::int64_t, Listeners, std::less<>> sip_by_index;
   // The CSTA listeners: those that name nothing, the monitors (for events of no monitor), and by what they name.
   Listeners csta_every;
   Listeners csta_monitors;
-  std::map<std::string, Listeners, std::less<>> csta_by_monitor;
-  std::map<std::string, Listeners, std::less<>> csta_by_call;
+  ListenersByText csta_by_monitor;
+  ListenersByText csta_by_call;
 
   Traffic& traffic(Transaction& transaction) {
     auto& record = transaction.fields<Traffic>();

@@ -13,13 +13,13 @@
 namespace pal {
 namespace {
 
-Stacks wireStacks(const Engines& engines, const LayerOptions& options) {
+Stacks wireStacks(const Gateway& gateway, const LayerOptions& options) {
   Stacks wired{.stun_turn = options.stun_turn};
-  if (engines.pjsip != nullptr) {
+  if (gateway.has(Engine::pjsip)) {
     wired.voip_table = &pjsip::table();
     wired.voip = &pjsip::services();
   }
-  if (engines.sipcsta != nullptr) wired.csta_table = &sipcsta::table();
+  if (gateway.has(Engine::sipcsta)) wired.csta_table = &sipcsta::table();
 #if PAL_WITH_REST
   // It also serves an attach that needs no server, so it is there even without its engine.
   if (options.rest) {
@@ -42,7 +42,7 @@ const StackTable* tableOf(const Stacks& wired, Stack stack) {
 }  // namespace
 
 Layer::Layer(Host& host, const Engines& engines, LayerOptions options) : assoc_(host, engines) {
-  assoc_.fields<Stacks>() = wireStacks(engines, options);
+  assoc_.fields<Stacks>() = wireStacks(assoc_.gateway(), options);
 }
 
 // What a stack keeps the gateway told of, after a call into the layer that may have changed it.
