@@ -1,10 +1,10 @@
 // Random sequences of what clients, the server and the transport do to the CSTA session, with the rules that must
 // hold after every step. A failing sequence names its seed; PAL_CSTA_SEED replays one seed with a trace of its steps.
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <random>
 #include <set>
-#include <sstream>
 
 #include "csta_test.hpp"
 

@@ -410,6 +410,17 @@ TEST_F(CstaSessionEnd, ARefusedMonitorAsksAgainWithoutDroppingTheOthers) {
     confirmMonitor("n", "y1");
     EXPECT_THAT(takeProgress("n"), Contains("MonitorActive")) << refusal;
   }
+
+  // Two refused at once ask again at once, in the one session.
+  begin();
+  startMonitor();
+  for (const auto* id : {"n", "o"}) {
+    ask(id, "monitorCalls", R"("monitorUri":"202")");
+    answer(id, "CSTAErrorCode", R"("operation":"invalidDeviceID")");
+  }
+  advance(10s);
+  EXPECT_THAT(takeSent(), ElementsAre("MonitorStart", "MonitorStart", "MonitorStart", "MonitorStart"));
+  EXPECT_THAT(callsOf("sipcsta.close"), IsEmpty());
 }
 
 TEST_F(CstaSessionEnd, OneByePerSession) {
