@@ -409,13 +409,7 @@ void leaveSession(Association& assoc, Transaction& transaction) {
   }
 }
 
-void releaseSession(Association& assoc, Transaction& transaction) {
-  auto& session = sessionOf(assoc);
-  if (session.state.phase != Phase::Open) return;
-  session.state.phase = Phase::Releasing;
-  session.state.release_wanted = false;
-  carryOut(assoc, transaction, {.release = true});
-}
+void releaseSession(Association& assoc, Transaction& transaction) { run(assoc, transaction, SessionInput::ReleaseNow); }
 
 bool sessionUsedByOthers(Association& assoc, const Transaction& transaction) {
   const auto& session = sessionOf(assoc);

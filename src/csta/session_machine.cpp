@@ -46,6 +46,7 @@ SessionStep fromOpen(SessionState state, SessionInput input, bool in_use) {
     case Fault: return closed(state);
     case ReleaseWanted: state.release_wanted = true; return in_use ? unchanged(state) : released(state);
     case UseEnded: return state.release_wanted && !in_use ? released(state) : unchanged(state);
+    case ReleaseNow: return released(state);
     case Detach: state.detach_waits = true; return released(state);
     default: return unchanged(state);
   }

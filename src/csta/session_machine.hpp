@@ -17,7 +17,8 @@ enum class SessionInput : std::uint8_t {
   OpeningSent,      ///< An INVITE has gone out.
   OpeningAnswered,  ///< The request of the INVITE has its answer.
   Fault,          ///< A peer's BYE, a loss, a SIP error of the session, the time-out of the opening, a refused submit.
-  ReleaseWanted,  ///< The last monitor has stopped, or the server no longer knows the session.
+  ReleaseWanted,  ///< The last monitor has stopped: BYE once nobody uses the session.
+  ReleaseNow,     ///< The server no longer knows the session, or a monitor begins anew on the other server.
   UseEnded,       ///< A transaction no longer uses the session.
   ByeAnswered,
   Detach,
