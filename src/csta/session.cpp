@@ -103,7 +103,7 @@ void tellUsers(Association& assoc, Session& session, const std::vector<Transacti
   const int closed = session.closed_opening;
   for (auto* other : users) {
     auto& use = other->fields<SessionUse>();
-    if (use.told >= closed || isWaiting(session, *other) || assoc.findTransaction(other->ID) != other) continue;
+    if (use.told >= closed || isWaiting(session, *other)) continue;
     use.told = closed;
     handleLoss(assoc, *other, {.closed_by_layer = true});
   }
