@@ -34,6 +34,26 @@ void Account::monitorCalls() {
   runtime.sipEvent(elementOf("RegistrationEvent", R"({"acc_id":1,"status":200,"reason":"OK","expiration":600})"));
 }
 
+void Account::useCstaServer() {
+  const auto server = runtime.association().getChild("server");
+  server.appendText("cstaServer", "csta.pbx.example");
+  server.appendText("cstaServerPort", "5060");
+}
+
+void Account::cstaAnswer(std::string_view id, std::string_view name, std::string_view notation) {
+  runtime.cstaAnswer(id, elementOf(name, notation));
+}
+
+void Account::monitorDevice(std::string_view id, std::string_view device, std::string_view reference) {
+  runtime.call(id, "monitorCalls",
+               elementOf("parameters", concat(R"({"stack":"CSTA","monitorUri":")", device, R"("})")));
+  cstaAnswer(id, "RequestSystemStatusResponse", R"({"systemStatus":"normal"})");
+  cstaAnswer(id, "GetCSTAFeaturesResponse", R"({"supportedServices":{"snapshotServList":{"snapshotDevice":""}}})");
+  cstaAnswer(id, "MonitorStartResponse",
+             concat(R"({"monitorCrossRefID":")", reference, R"(","transportExpires":"1800"})"));
+  cstaAnswer(id, "SnapshotDeviceResponse", R"({"crossRefIDorSnapshotData":{"snapshotData":""}})");
+}
+
 void expect(benchmark::State& state, bool done) {
   if (!done) state.SkipWithError("the layer did not do the work");
 }

@@ -31,6 +31,11 @@ class Account : public Client {
   /// Starts the VoIP call monitor and lets it register.
   void monitorCalls();
 
+  /// Names a CSTA server, and starts a device monitor whose session and snapshot are answered.
+  void useCstaServer();
+  void monitorDevice(std::string_view id, std::string_view device, std::string_view reference);
+  void cstaAnswer(std::string_view id, std::string_view name, std::string_view notation);
+
   std::int64_t successes = 0;
   std::int64_t reports = 0;
   SimulatedClock clock;

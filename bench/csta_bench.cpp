@@ -6,25 +6,15 @@
 namespace pal::bench {
 namespace {
 
-void answer(Account& account, std::string_view id, std::string_view name, std::string_view notation) {
-  account.runtime.cstaAnswer(id, elementOf(name, notation));
-}
-
 // A desk phone's monitor and one established call on it.
 void establishCall(Account& account) {
-  const auto server = account.runtime.association().getChild("server");
-  server.appendText("cstaServer", "csta.pbx.example");
-  server.appendText("cstaServerPort", "5060");
-  account.runtime.call("monitor", "monitorCalls", elementOf("parameters", R"({"stack":"CSTA","monitorUri":"201"})"));
-  answer(account, "monitor", "RequestSystemStatusResponse", R"({"systemStatus":"normal"})");
-  answer(account, "monitor", "GetCSTAFeaturesResponse",
-         R"({"supportedServices":{"snapshotServList":{"snapshotDevice":""}}})");
-  answer(account, "monitor", "MonitorStartResponse", R"({"monitorCrossRefID":"x1","transportExpires":"1800"})");
-  answer(account, "monitor", "SnapshotDeviceResponse", R"({"crossRefIDorSnapshotData":{"snapshotData":""}})");
+  account.useCstaServer();
+  account.monitorDevice("monitor", "201", "x1");
   account.runtime.call(
       "call", "makeCall",
       elementOf("parameters", R"({"stack":"CSTA","originatingUri":"201","destinationUri":"030/1234567"})"));
-  answer(account, "call", "MakeCallResponse", R"({"callingDevice":{"callID":"71","deviceID":"sip:201@pbx.example"}})");
+  account.cstaAnswer("call", "MakeCallResponse",
+                     R"({"callingDevice":{"callID":"71","deviceID":"sip:201@pbx.example"}})");
   account.runtime.cstaEvent(elementOf("event", R"({"event":"EstablishedEvent","monitorCrossRefID":"x1",
       "establishedConnection":{"callID":"71","deviceID":"sip:201@pbx.example"},
       "callingDevice":{"deviceIdentifier":"sip:201@pbx.example"},

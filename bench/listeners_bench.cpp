@@ -8,28 +8,6 @@
 namespace pal::bench {
 namespace {
 
-void cstaAnswer(Account& account, std::string_view id, std::string_view name, std::string_view notation) {
-  account.runtime.cstaAnswer(id, elementOf(name, notation));
-}
-
-void useCstaServer(Account& account) {
-  const auto server = account.runtime.association().getChild("server");
-  server.appendText("cstaServer", "csta.pbx.example");
-  server.appendText("cstaServerPort", "5060");
-}
-
-// A device monitor whose session and snapshot are answered.
-void startCstaMonitor(Account& account, std::string_view id, std::string_view device, std::string_view reference) {
-  account.runtime.call(id, "monitorCalls",
-                       elementOf("parameters", concat(R"({"stack":"CSTA","monitorUri":")", device, R"("})")));
-  cstaAnswer(account, id, "RequestSystemStatusResponse", R"({"systemStatus":"normal"})");
-  cstaAnswer(account, id, "GetCSTAFeaturesResponse",
-             R"({"supportedServices":{"snapshotServList":{"snapshotDevice":""}}})");
-  cstaAnswer(account, id, "MonitorStartResponse",
-             concat(R"({"monitorCrossRefID":")", reference, R"(","transportExpires":"1800"})"));
-  cstaAnswer(account, id, "SnapshotDeviceResponse", R"({"crossRefIDorSnapshotData":{"snapshotData":""}})");
-}
-
 Element heldEvent(std::string_view reference, std::string_view call_id, std::string_view device) {
   return elementOf("event", concat(R"({"event":"HeldEvent","monitorCrossRefID":")", reference, R"(",
       "heldConnection":{"callID":")",
@@ -53,8 +31,8 @@ Element retrievedEvent(std::string_view reference, std::string_view call_id, std
     const auto call_id = concat(71 + index);
     account.runtime.call(id, "makeCall",
                          elementOf("parameters", R"({"stack":"CSTA","originatingUri":"201","destinationUri":"202"})"));
-    cstaAnswer(account, id, "MakeCallResponse",
-               concat(R"({"callingDevice":{"callID":")", call_id, R"(","deviceID":"sip:201@pbx.example"}})"));
+    account.cstaAnswer(id, "MakeCallResponse",
+                       concat(R"({"callingDevice":{"callID":")", call_id, R"(","deviceID":"sip:201@pbx.example"}})"));
     account.runtime.cstaEvent(elementOf("event", concat(R"({"event":"EstablishedEvent","monitorCrossRefID":"x1",
         "establishedConnection":{"callID":")",
                                                         call_id, R"(","deviceID":"sip:201@pbx.example"},
@@ -65,7 +43,7 @@ Element retrievedEvent(std::string_view reference, std::string_view call_id, std
 
 [[gnu::noinline]] void setUpCstaMonitors(Account& account, std::int64_t monitors) {
   for (std::int64_t index = 0; index < monitors; ++index) {
-    startCstaMonitor(account, concat("monitor-", index), concat(2000 + index), concat("x", index));
+    account.monitorDevice(concat("monitor-", index), concat(2000 + index), concat("x", index));
   }
 }
 
@@ -104,8 +82,8 @@ std::int64_t alternate(benchmark::State& state, Account& account, Element event,
 
 void cstaCallAmongCalls(benchmark::State& state) {
   Account account;
-  useCstaServer(account);
-  startCstaMonitor(account, "monitor", "201", "x1");
+  account.useCstaServer();
+  account.monitorDevice("monitor", "201", "x1");
   setUpCstaCalls(account, state.range(0));
   // The monitor and the call each report.
   expect(state, alternate(state, account, heldEvent("x1", "71", "201"), retrievedEvent("x1", "71", "201"), true) >= 2);
@@ -114,7 +92,7 @@ BENCHMARK(cstaCallAmongCalls)->Arg(10)->Arg(1000);
 
 void cstaEventAmongMonitors(benchmark::State& state) {
   Account account;
-  useCstaServer(account);
+  account.useCstaServer();
   setUpCstaMonitors(account, state.range(0));
   expect(state,
          alternate(state, account, heldEvent("x0", "71", "2000"), retrievedEvent("x0", "71", "2000"), true) >= 1);
@@ -135,8 +113,8 @@ BENCHMARK(presenceAmongMonitors)->Arg(10)->Arg(1000);
 void cstaCallsSetUp(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) {
     Account account;
-    useCstaServer(account);
-    startCstaMonitor(account, "monitor", "201", "x1");
+    account.useCstaServer();
+    account.monitorDevice("monitor", "201", "x1");
     setUpCstaCalls(account, state.range(0));
   }
 }
@@ -145,7 +123,7 @@ BENCHMARK(cstaCallsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::k
 void cstaMonitorsSetUp(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) {
     Account account;
-    useCstaServer(account);
+    account.useCstaServer();
     setUpCstaMonitors(account, state.range(0));
   }
 }
