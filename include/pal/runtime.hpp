@@ -17,10 +17,13 @@
 //  7. Calls into the layer come one at a time: what a client or an engine asks from inside a callback is queued.
 //  8. Listening is routed by what was listened with. A SIP registration gets the account's events and those of all its
 //     calls. A call or transfer gets the events of its calls (by `call_id`, or by the index that `make_call` returned)
-//     and of a call that replaces one of them, until they are disconnected. A subscription gets notifications. SIP
-//     listens add up; a CSTA listen replaces the one before; `stoplisten` ends all of that engine's. Releasing the SIP
-//     user agent ends all listening on it, and closing or losing the CSTA session drops its unanswered requests. Each
-//     receiver gets an event of its own to change.
+//     and of a call that replaces one of them, until they are disconnected, and the status of their transfers. A
+//     subscription gets the notifications of the URIs that it subscribed, or all while it has subscribed none. A CSTA
+//     listener gets the events that name what its stack says it follows (a monitor's cross reference, a call), or all
+//     while it follows nothing. SIP listens add up; a CSTA listen replaces the one before; `stoplisten` ends all of
+//     that engine's. Releasing the SIP user agent ends all listening on it, and closing or losing the CSTA session
+//     drops its unanswered requests. Each receiver gets an event of its own to change. The layer's gateway keeps what
+//     each transaction listens for and awaits, and the runtime asks it.
 //  9. An exception never leaves the runtime: it is logged, and the transaction gets "FAILED".
 //
 // The runtime has no thread of its own, and is for one thread at a time.
