@@ -4,6 +4,7 @@
 #include "csta/call_store.hpp"
 #include "csta/elements.hpp"
 #include "csta/fields.hpp"
+#include "csta/session.hpp"
 #include "csta/transport.hpp"
 
 namespace pal::sipcsta {
@@ -45,6 +46,10 @@ bool mustBeTold(const Association& assoc, Transaction& follower, const CallEnd& 
 
 void tellFollowers(Association& assoc, TextView call_id, TextView device, const CallEnd& end) {
   for (auto* follower : followersOf(assoc, call_id)) {
+    if (end.session_lost) {
+      tellOfClose(assoc, *follower);
+      continue;
+    }
     if (!mustBeTold(assoc, *follower, end)) continue;
     const auto event = newClearedEvent(*follower, call_id, device, end);
     const bool answers = follower->method == "answerCall" || follower->method == "acceptTransfer";
@@ -58,7 +63,7 @@ void tellFollowers(Association& assoc, TextView call_id, TextView device, const 
 void endCall(Association& assoc, TextView call_id, const CallEnd& end) {
   if (!call_id) return;
   const auto entry = getCallInfo(assoc, call_id).cloneElement();
-  tellMonitors(assoc, entry, end);
+  if (!end.session_lost) tellMonitors(assoc, entry, end);
   const auto device = firstPresent(entry.getChildText("deviceID"), Text(getDeviceId(assoc, call_id)));
   tellFollowers(assoc, call_id, device, end);
   invalidateCallInfo(assoc, call_id);

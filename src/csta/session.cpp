@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "csta/addresses.hpp"
+#include "csta/call_end.hpp"
+#include "csta/call_events.hpp"
 #include "csta/elements.hpp"
 #include "csta/fields.hpp"
 #include "csta/giving_up.hpp"
@@ -90,23 +92,40 @@ void answerDetaches(Association& assoc, Session& session) {
 // Each transaction that is concerned learns of the close once, as from the transport's own report. A parked request
 // is not yet in any session: it waits for the one that its monitor opens, and so does whoever waits for an opening.
 // The close drops what they await, so they are found before it.
+bool isConcerned(const Association& assoc, const Session& session, const Transaction& transaction) {
+  const bool uses = awaitsAnswer(assoc, transaction) || isListening(assoc, transaction);
+  return uses && !isParked(transaction) && !isWaiting(session, transaction);
+}
+
 std::vector<Transaction*> usersOf(Association& assoc, const Session& session) {
   auto users = assoc.listTransactions();
-  std::erase_if(users, [&](const Transaction* other) {
-    const bool uses = awaitsAnswer(assoc, *other) || isListening(assoc, *other);
-    return !uses || isParked(*other) || isWaiting(session, *other);
-  });
+  std::erase_if(users, [&](const Transaction* other) { return !isConcerned(assoc, session, *other); });
   return users;
 }
 
+bool mayBeTold(const Session& session, Transaction& transaction) {
+  return transaction.fields<SessionUse>().told < session.closed_opening && !isWaiting(session, transaction);
+}
+
+void tellOfClose(Session& session, Association& assoc, Transaction& transaction) {
+  if (!mayBeTold(session, transaction)) return;
+  transaction.fields<SessionUse>().told = session.closed_opening;
+  handleLoss(assoc, transaction, {.closed_by_layer = true});
+}
+
+// A session that has ended for good ends the calls that were followed in it, each through the end of a call.
 void tellUsers(Association& assoc, Session& session, const std::vector<Transaction*>& users) {
-  const int closed = session.closed_opening;
-  for (auto* other : users) {
-    auto& use = other->fields<SessionUse>();
-    if (use.told >= closed || isWaiting(session, *other)) continue;
-    use.told = closed;
-    handleLoss(assoc, *other, {.closed_by_layer = true});
+  if (!sessionWillReopen(assoc)) {
+    std::vector<std::string> calls;
+    for (auto* other : users) {
+      const auto call_id = followedCallId(*other);
+      if (followsCall(*other) && call_id && mayBeTold(session, *other) && std::ranges::count(calls, *call_id) == 0) {
+        calls.push_back(*call_id);
+      }
+    }
+    for (const auto& call_id : calls) endCall(assoc, call_id, {.cause = "sessionLost", .session_lost = true});
   }
+  for (auto* other : users) tellOfClose(session, assoc, *other);
 }
 
 void endWait(Transaction& transaction);
@@ -452,6 +471,11 @@ bool heardOfClose(Association& assoc, Transaction& transaction) {
     return false;
   }
   return session.state.phase == Phase::Opening && use.told > 0 && use.told == session.closed_opening;
+}
+
+void tellOfClose(Association& assoc, Transaction& transaction) {
+  auto& session = sessionOf(assoc);
+  if (isConcerned(assoc, session, transaction)) tellOfClose(session, assoc, transaction);
 }
 
 bool sessionWillReopen(Association& assoc) {

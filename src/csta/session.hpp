@@ -65,6 +65,9 @@ bool heardOfClose(Association& assoc, Transaction& transaction);
 /// A running monitor will open the session again, or somebody waits for its next opening.
 bool sessionWillReopen(Association& assoc);
 
+/// Tells the transaction of the last close of the session, unless it has heard of it.
+void tellOfClose(Association& assoc, Transaction& transaction);
+
 /// The session is opening, or being released.
 bool sessionChanging(Association& assoc);
 

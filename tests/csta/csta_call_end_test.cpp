@@ -96,5 +96,38 @@ TEST_F(CstaCallEnd, EveryRoadEndsEveryFollower) {
   }
 }
 
+// The last monitor stops and its session ends for good: each follower hears of it as a loss, once, and ends, and the
+// call is forgotten.
+TEST_F(CstaCallEnd, ASessionThatEndsForGoodEndsTheCallsFollowedInIt) {
+  const std::initializer_list<std::pair<const char*, const char*>> followers = {
+      {"makeCall", ""},
+      {"adoptCall", R"("callID":"7")"},
+      {"answerCall", R"("callID":"7")"},
+      {"acceptTransfer", R"("callID":"7")"},
+  };
+  for (const auto& [method, members] : followers) {
+    SCOPED_TRACE(method);
+    begin();
+    startMonitor();
+    ringing();
+    if (std::string_view(method) == "makeCall") {
+      dial("f");
+      answer("f", "MakeCallResponse", connection("callingDevice", "7"));
+    } else {
+      ask("f", method, members);
+      if (std::string_view(method) == "answerCall") answer("f", "AnswerCallResponse");
+    }
+    takeProgress("f");
+
+    cancel("m");
+    answer("m", "MonitorStopResponse");
+    answerBye("m");
+    advance(150s);
+    EXPECT_TRUE(section("csta").getChild("calls").hasChild("7", "formerCallID"));
+    EXPECT_LE(std::ranges::count(takeProgress("f"), "ConnectionError"), 1);
+    EXPECT_THAT(live(), IsEmpty());
+  }
+}
+
 }  // namespace
 }  // namespace pal::test
