@@ -62,6 +62,42 @@ Element presenceNotification(std::string_view uri, std::string_view basic) {
                                                uri, R"(","tuple":{"status":{"basic":")", basic, R"("}}}}})"));
 }
 
+Element voipCallEvent(std::string_view name, std::string_view call_id, std::int64_t index, std::string_view state,
+                      std::string_view members) {
+  return elementOf(name, concat('{', members, R"(,"call_id":")", call_id, R"(","id":)", index, R"(,"state":")", state,
+                                R"(","acc_id":1,"acc_uri":"sip:201@pbx.example","remote_uri":"sip:202@pbx.example",
+      "role":"UAC"})"));
+}
+
+// Each monitor watches a feature of its own, by its code.
+[[gnu::noinline]] void setUpFeatureMonitors(Account& account, std::int64_t monitors) {
+  for (std::int64_t index = 0; index < monitors; ++index) {
+    account.runtime.call(concat("feature-", index), "monitorFeature",
+                         elementOf("parameters", concat(R"({"featureCode":")", 1000 + index, R"("})")));
+  }
+}
+
+Element dialogNotification(std::string_view uri, std::string_view state) {
+  return elementOf("SubscriptionEvent", concat(R"({"uri":")", uri, R"(","subscription":"ACTIVE",
+      "body":{"dialog-info":{"@entity":")",
+                                               uri, R"(","@state":"full","dialog":{"@id":"d1","@call-id":"c1",
+        "@direction":"Recipient","state":")",
+                                               state, R"(","remote":{"identity":"sip:300@pbx.example"}}}}})"));
+}
+
+// Calls placed and answered, each being transferred blind: held, and the REFER sent.
+[[gnu::noinline]] void setUpTransfers(Account& account, std::int64_t transfers) {
+  for (std::int64_t index = 0; index < transfers; ++index) {
+    const auto id = concat("call-", index);
+    account.runtime.call(id, "makeCall", elementOf("parameters", R"({"destinationUri":"202"})"));
+    account.runtime.sipEvent(voipCallEvent("CallStateEvent", id, index, "CONFIRMED", R"("media_status":"ACTIVE")"));
+    account.runtime.call(concat("transfer-", index), "transferCall",
+                         elementOf("parameters", concat(R"({"callID":")", id, R"(","destinationUri":"300"})")));
+    account.runtime.sipEvent(
+        voipCallEvent("CallMediaStateEvent", id, index, "CONFIRMED", R"("media_status":"LOCAL_HOLD")"));
+  }
+}
+
 [[gnu::noinline]] void deliverOne(Account& account, const Element& event, bool csta) {
   csta ? account.runtime.cstaEvent(event) : account.runtime.sipEvent(event);
 }
@@ -109,6 +145,38 @@ void presenceAmongMonitors(benchmark::State& state) {
 }
 BENCHMARK(presenceAmongMonitors)->Arg(10)->Arg(1000);
 
+void featureAmongMonitors(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  setUpFeatureMonitors(account, state.range(0));
+  const auto uri = "sip:*1000@pbx.example";
+  expect(state, alternate(state, account, dialogNotification(uri, "confirmed"), dialogNotification(uri, "terminated"),
+                          false) == 1);
+}
+BENCHMARK(featureAmongMonitors)->Arg(10)->Arg(1000);
+
+void dialogAmongMonitors(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  setUpPresenceMonitors(account, state.range(0));
+  const auto uri = "sip:2000@pbx.example";
+  expect(state, alternate(state, account, dialogNotification(uri, "confirmed"), dialogNotification(uri, "terminated"),
+                          false) >= 1);
+}
+BENCHMARK(dialogAmongMonitors)->Arg(10)->Arg(1000);
+
+void transferAmongTransfers(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  setUpTransfers(account, state.range(0));
+  const auto status = [](int code) {
+    return voipCallEvent("TransferStatusEvent", "call-0", 0, "CONFIRMED",
+                         concat(R"("last_status":)", code, R"(,"last_status_text":"Text")"));
+  };
+  expect(state, alternate(state, account, status(100), status(180), false) >= 1);
+}
+BENCHMARK(transferAmongTransfers)->Arg(10)->Arg(1000);
+
 // The set-ups alone, once each.
 void cstaCallsSetUp(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) {
@@ -137,6 +205,24 @@ void presenceMonitorsSetUp(benchmark::State& state) {
   }
 }
 BENCHMARK(presenceMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void featureMonitorsSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    account.monitorCalls();
+    setUpFeatureMonitors(account, state.range(0));
+  }
+}
+BENCHMARK(featureMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void transfersSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    account.monitorCalls();
+    setUpTransfers(account, state.range(0));
+  }
+}
+BENCHMARK(transfersSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pal::bench
