@@ -98,6 +98,34 @@ Element dialogNotification(std::string_view uri, std::string_view state) {
   }
 }
 
+void useRecordingNumber(Account& account) {
+  account.runtime.association().getChild("domain").appendText("recordingNumber", "700");
+}
+
+// Calls placed and answered, each recorded through a three-way call to the recording number, which answers. A call's
+// index is twice its number, its recording's one more.
+[[gnu::noinline]] void setUpRecordings(Account& account, std::int64_t recordings) {
+  for (std::int64_t index = 0; index < recordings; ++index) {
+    const auto id = concat("call-", index);
+    account.runtime.call(id, "makeCall", elementOf("parameters", R"({"destinationUri":"202"})"));
+    account.runtime.sipEvent(voipCallEvent("CallStateEvent", id, 2 * index, "CONFIRMED", R"("media_status":"ACTIVE")"));
+    account.runtime.call(concat("recording-", index), "startRecordingCall",
+                         elementOf("parameters", concat(R"({"callID":")", id, R"("})")));
+    account.runtime.sipEvent(voipCallEvent("CallStateEvent", concat("recorder-", index), 2 * index + 1, "CONFIRMED",
+                                           R"("media_status":"ACTIVE")"));
+  }
+}
+
+// One more call, placed, answered and cleared, whose transaction then ends.
+[[gnu::noinline]] void deliverOneCall(Account& account, std::int64_t index) {
+  const auto id = concat("another-", index);
+  account.runtime.call(id, "makeCall", elementOf("parameters", R"({"destinationUri":"203"})"));
+  for (const auto* call_state : {"CONFIRMED", "DISCONNECTED"}) {
+    account.runtime.sipEvent(voipCallEvent("CallStateEvent", id, index, call_state, R"("media_status":"ACTIVE")"));
+  }
+  account.advance(10s);
+}
+
 [[gnu::noinline]] void deliverOne(Account& account, const Element& event, bool csta) {
   csta ? account.runtime.cstaEvent(event) : account.runtime.sipEvent(event);
 }
@@ -177,6 +205,36 @@ void transferAmongTransfers(benchmark::State& state) {
 }
 BENCHMARK(transferAmongTransfers)->Arg(10)->Arg(1000);
 
+void callAmongRecordings(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  useRecordingNumber(account);
+  account.successes = 0;
+  setUpRecordings(account, state.range(0));
+  // Each call and its recording have succeeded.
+  const bool recorded = account.successes == 2 * state.range(0);
+  account.successes = 0;
+  std::int64_t next = 2 * state.range(0);
+  for ([[maybe_unused]] const auto iteration : state) deliverOneCall(account, next++);
+  expect(state, recorded && account.successes == state.iterations());
+}
+BENCHMARK(callAmongRecordings)->Arg(10)->Arg(1000);
+
+void holdAmongRecordings(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  useRecordingNumber(account);
+  account.successes = 0;
+  setUpRecordings(account, state.range(0));
+  const bool recorded = account.successes == 2 * state.range(0);
+  const auto media = [](std::string_view status) {
+    return voipCallEvent("CallMediaStateEvent", "call-0", 0, "CONFIRMED", concat(R"("media_status":")", status, '"'));
+  };
+  // The call and the monitor each report.
+  expect(state, recorded && alternate(state, account, media("LOCAL_HOLD"), media("ACTIVE"), false) >= 2);
+}
+BENCHMARK(holdAmongRecordings)->Arg(10)->Arg(1000);
+
 // The set-ups alone, once each.
 void cstaCallsSetUp(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) {
@@ -223,6 +281,16 @@ void transfersSetUp(benchmark::State& state) {
   }
 }
 BENCHMARK(transfersSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void recordingsSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    account.monitorCalls();
+    useRecordingNumber(account);
+    setUpRecordings(account, state.range(0));
+  }
+}
+BENCHMARK(recordingsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pal::bench
