@@ -126,6 +126,49 @@ void useRecordingNumber(Account& account) {
   account.advance(10s);
 }
 
+// A CSTA event of a call on the device of the monitor `reference`, with its connection and the parties.
+Element cstaCallEvent(std::string_view name, std::string_view reference, std::string_view device,
+                      std::string_view parts) {
+  return elementOf("event", concat(R"({"event":")", name, R"(","monitorCrossRefID":")", reference, R"(",)", parts,
+                                   R"(,"cause":"normal"})"));
+}
+
+std::string connection(std::string_view name, std::string_view call_id, std::string_view device) {
+  return concat('"', name, R"(":{"callID":")", call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"})");
+}
+
+std::string party(std::string_view name, std::string_view device) {
+  return concat(R"(,")", name, R"(":{"deviceIdentifier":"sip:)", device, R"(@pbx.example"})");
+}
+
+// The events of one call, or two, on the device 2000 of the monitor x0, in a cycle that leaves the device as it was:
+// 0 rings and clears a call, 1 initiates and clears one, 2 rings and diverts one, 3 rings two and transfers them.
+std::vector<Element> cstaCycle(std::int64_t kind) {
+  const auto ring = [](std::string_view call_id) {
+    return cstaCallEvent("DeliveredEvent", "x0", "2000",
+                         connection("connection", call_id, "2000") + party("callingDevice", "300") +
+                             party("calledDevice", "2000") + party("alertingDevice", "2000"));
+  };
+  const auto clear = cstaCallEvent("ConnectionClearedEvent", "x0", "2000",
+                                   connection("droppedConnection", "71", "2000") + party("releasingDevice", "2000"));
+  switch (kind) {
+    case 0: return {ring("71"), clear};
+    case 1:
+      return {cstaCallEvent("ServiceInitiatedEvent", "x0", "2000", connection("initiatedConnection", "71", "2000")),
+              clear};
+    case 2:
+      return {ring("71"), cstaCallEvent("DivertedEvent", "x0", "2000",
+                                        connection("connection", "71", "2000") + party("divertingDevice", "2000") +
+                                            party("newDestination", "300"))};
+    default:
+      return {ring("71"), ring("72"),
+              cstaCallEvent(
+                  "TransferedEvent", "x0", "2000",
+                  concat(connection("primaryOldCall", "71", "2000"), ',', connection("secondaryOldCall", "72", "2000"),
+                         party("transferringDevice", "2000"), party("transferredToDevice", "300")))};
+  }
+}
+
 [[gnu::noinline]] void deliverOne(Account& account, const Element& event, bool csta) {
   csta ? account.runtime.cstaEvent(event) : account.runtime.sipEvent(event);
 }
@@ -234,6 +277,25 @@ void holdAmongRecordings(benchmark::State& state) {
   expect(state, recorded && alternate(state, account, media("LOCAL_HOLD"), media("ACTIVE"), false) >= 2);
 }
 BENCHMARK(holdAmongRecordings)->Arg(10)->Arg(1000);
+
+// Each cycle of events is delivered twice first, so that the monitor's record of its calls is as it will stay.
+void cstaCallEventsAmongMonitors(benchmark::State& state) {
+  Account account;
+  account.useCstaServer();
+  setUpCstaMonitors(account, state.range(1));
+  const auto events = cstaCycle(state.range(0));
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& event : events) account.runtime.cstaEvent(event.cloneElement());
+  }
+  account.reports = 0;
+  std::size_t next = 0;
+  for ([[maybe_unused]] const auto iteration : state) {
+    deliverOne(account, events[next], true);
+    next = (next + 1) % events.size();
+  }
+  expect(state, account.reports >= state.iterations());
+}
+BENCHMARK(cstaCallEventsAmongMonitors)->ArgsProduct({{0, 1, 2, 3}, {10, 1000}});
 
 // The set-ups alone, once each.
 void cstaCallsSetUp(benchmark::State& state) {
