@@ -4,6 +4,7 @@
 // The work of one event runs in `deliverOne`, and each set-up in a function of its own, so that callgrind can count
 // their instructions alone: --toggle-collect='*deliverOne*', or '*setUpCstaCalls*' and so on.
 #include "bench_account.hpp"
+#include "pal/runtime/json.hpp"
 
 namespace pal::bench {
 namespace {
@@ -127,8 +128,7 @@ void useRecordingNumber(Account& account) {
 }
 
 // A CSTA event of a call on the device of the monitor `reference`, with its connection and the parties.
-Element cstaCallEvent(std::string_view name, std::string_view reference, std::string_view device,
-                      std::string_view parts) {
+Element cstaCallEvent(std::string_view name, std::string_view reference, std::string_view parts) {
   return elementOf("event", concat(R"({"event":")", name, R"(","monitorCrossRefID":")", reference, R"(",)", parts,
                                    R"(,"cause":"normal"})"));
 }
@@ -145,28 +145,62 @@ std::string party(std::string_view name, std::string_view device) {
 // 0 rings and clears a call, 1 initiates and clears one, 2 rings and diverts one, 3 rings two and transfers them.
 std::vector<Element> cstaCycle(std::int64_t kind) {
   const auto ring = [](std::string_view call_id) {
-    return cstaCallEvent("DeliveredEvent", "x0", "2000",
+    return cstaCallEvent("DeliveredEvent", "x0",
                          connection("connection", call_id, "2000") + party("callingDevice", "300") +
                              party("calledDevice", "2000") + party("alertingDevice", "2000"));
   };
-  const auto clear = cstaCallEvent("ConnectionClearedEvent", "x0", "2000",
+  const auto clear = cstaCallEvent("ConnectionClearedEvent", "x0",
                                    connection("droppedConnection", "71", "2000") + party("releasingDevice", "2000"));
   switch (kind) {
     case 0: return {ring("71"), clear};
     case 1:
-      return {cstaCallEvent("ServiceInitiatedEvent", "x0", "2000", connection("initiatedConnection", "71", "2000")),
-              clear};
+      return {cstaCallEvent("ServiceInitiatedEvent", "x0", connection("initiatedConnection", "71", "2000")), clear};
     case 2:
-      return {ring("71"), cstaCallEvent("DivertedEvent", "x0", "2000",
+      return {ring("71"), cstaCallEvent("DivertedEvent", "x0",
                                         connection("connection", "71", "2000") + party("divertingDevice", "2000") +
                                             party("newDestination", "300"))};
     default:
       return {ring("71"), ring("72"),
               cstaCallEvent(
-                  "TransferedEvent", "x0", "2000",
+                  "TransferedEvent", "x0",
                   concat(connection("primaryOldCall", "71", "2000"), ',', connection("secondaryOldCall", "72", "2000"),
                          party("transferringDevice", "2000"), party("transferredToDevice", "300")))};
   }
+}
+
+// The REST call monitor, signed in by a cookie and its channel open, and mobile calls being transferred blind, each
+// answered by the server and awaiting the channel's events.
+void monitorRestCalls(Account& account) {
+  const auto cookie = account.runtime.association()
+                          .ensureChild("identification")
+                          .ensureChild("restCookies")
+                          .ensureChild("X-Ostrel-AuthToken");
+  cookie.replaceText("token", "cookie");
+  cookie.replaceText("expiresOnMillis", SimulatedClock::kStart + 86'400'000);
+  account.runtime.call("rest-monitor", "monitorCalls", elementOf("parameters", R"({"stack":"REST"})"));
+  account.runtime.restEntry("rest-monitor", RestEntry::on_event,
+                            parseJson(R"({"connection":"open"})", "message").element);
+}
+
+[[gnu::noinline]] void setUpMobileTransfers(Account& account, std::int64_t transfers) {
+  for (std::int64_t index = 0; index < transfers; ++index) {
+    const auto id = concat("transfer-", index);
+    account.runtime.call(id, "transferGSMCall",
+                         elementOf("parameters", concat(R"({"dialogId":"d)", index, R"(","destinationUri":"202"})")));
+    account.runtime.restEntry(id, RestEntry::on_response,
+                              parseJson(R"({"resultCode":"SUCCESS","result":{}})", "response").element);
+  }
+}
+
+Element transferResult(std::string_view dialog, std::string_view response) {
+  return parseJson(concat(R"({"events":[{"name":"CTI_XFER_RES","dialogId":")", dialog, R"(","response":")", response,
+                          R"("}]})"),
+                   "message")
+      .element;
+}
+
+[[gnu::noinline]] void deliverOneMessage(Account& account, const Element& message) {
+  account.runtime.restEntry("rest-monitor", RestEntry::on_event, message.cloneElement());
 }
 
 [[gnu::noinline]] void deliverOne(Account& account, const Element& event, bool csta) {
@@ -297,6 +331,19 @@ void cstaCallEventsAmongMonitors(benchmark::State& state) {
 }
 BENCHMARK(cstaCallEventsAmongMonitors)->ArgsProduct({{0, 1, 2, 3}, {10, 1000}});
 
+// The monitor and the transfer each report every event.
+void mobileTransferAmongTransfers(benchmark::State& state) {
+  Account account;
+  monitorRestCalls(account);
+  setUpMobileTransfers(account, state.range(0));
+  std::array events = {transferResult("d0", "TRYING"), transferResult("d0", "PROCEEDING")};
+  account.reports = 0;
+  std::size_t next = 0;
+  for ([[maybe_unused]] const auto iteration : state) deliverOneMessage(account, events.at(next++ % events.size()));
+  expect(state, account.reports == 2 * state.iterations());
+}
+BENCHMARK(mobileTransferAmongTransfers)->Arg(10)->Arg(1000);
+
 // The set-ups alone, once each.
 void cstaCallsSetUp(benchmark::State& state) {
   for ([[maybe_unused]] const auto iteration : state) {
@@ -353,6 +400,15 @@ void recordingsSetUp(benchmark::State& state) {
   }
 }
 BENCHMARK(recordingsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void mobileTransfersSetUp(benchmark::State& state) {
+  for ([[maybe_unused]] const auto iteration : state) {
+    Account account;
+    monitorRestCalls(account);
+    setUpMobileTransfers(account, state.range(0));
+  }
+}
+BENCHMARK(mobileTransfersSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace pal::bench
