@@ -253,7 +253,8 @@ Text followedCallId(const Transaction& transaction) {
 std::vector<Transaction*> followersOf(const Association& assoc, TextView call_id) {
   std::vector<Transaction*> followers;
   if (!call_id) return followers;
-  for (auto* other : assoc.listTransactions()) {
+  // One that follows the call names it in its answer, as its callID or, with no callID, as its formerCallID.
+  for (auto* other : assoc.listTransactionsOfCall(*call_id, {})) {
     if (usesTransport(*other) && followsCall(*other) && followedCallId(*other) == call_id) followers.push_back(other);
   }
   return followers;

@@ -7,7 +7,10 @@ namespace pal {
 std::vector<Transaction*> Host::listTransactionsOfCall(std::string_view call_id, std::string_view method) {
   auto found = listTransactions();
   std::erase_if(found, [&](const Transaction* transaction) {
-    if (transaction->method == method) return false;
+    if (transaction->method == method) {
+      const auto* followed = transaction->find<RecordingCall>();
+      if (followed == nullptr || !followed->recording_callid || followed->recording_callid == call_id) return false;
+    }
     const auto named = transaction->answer.getChild("callID");
     return !transaction->answer || (named && named.textView() != call_id);
   });

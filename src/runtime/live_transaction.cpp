@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pal/host/host.hpp"
+
 namespace pal {
 namespace {
 
@@ -41,7 +43,7 @@ void LiveTransaction::stopTimer() { table_.disarm(*this); }
 LiveTransaction& TransactionTable::create(std::string_view id, std::string_view method) {
   auto& created = *transactions_.emplace_back(std::make_unique<LiveTransaction>(*this, ++created_, id, method));
   by_id_.emplace(created.ID, &created);
-  fileUnder(by_method_, created.method, created, true);
+  fileMethod(created, true);
   touch(created);
   reach(created);
   if (on_create_) on_create_(created);
@@ -74,7 +76,7 @@ std::unique_ptr<LiveTransaction> TransactionTable::remove(const LiveTransaction&
   transactions_.erase(found);
   by_id_.erase(removed->ID);
   disarm(*removed);
-  fileUnder(by_method_, removed->method, *removed, false);
+  fileMethod(*removed, false);
   fileAnswer(*removed, false);
   std::erase(touched_, removed.get());
   std::erase(answer_dirty_, removed.get());
@@ -125,7 +127,28 @@ void TransactionTable::fileAnswer(LiveTransaction& transaction, bool add) {
   }
 }
 
+void TransactionTable::fileMethod(LiveTransaction& transaction, bool add) {
+  auto& of_method = by_method_[transaction.method];
+  if (transaction.followed_call_) {
+    fileUnder(of_method.by_followed_call, *transaction.followed_call_, transaction, add);
+  } else {
+    file(of_method.following_none, transaction, add);
+  }
+  if (!add && of_method.following_none.empty() && of_method.by_followed_call.empty()) {
+    by_method_.erase(transaction.method);
+  }
+}
+
+// What it follows is filed with its answer, since both change only while it is in reach.
 void TransactionTable::refileAnswer(LiveTransaction& transaction) {
+  const auto* followed = transaction.find<RecordingCall>();
+  if (const auto call = followed != nullptr ? followed->recording_callid : std::nullopt;
+      call != transaction.followed_call_) {
+    fileMethod(transaction, false);
+    transaction.followed_call_ = call;
+    fileMethod(transaction, true);
+  }
+
   using enum LiveTransaction::AnswerFiling;
   const auto call_id = transaction.answer.getChild("callID");
   auto filing = None;
@@ -159,7 +182,11 @@ std::vector<LiveTransaction*> TransactionTable::ofCall(std::string_view call_id,
   };
   collect(answers_without_call_id_);
   if (const auto named = by_answer_call_id_.find(call_id); named != by_answer_call_id_.end()) collect(named->second);
-  if (const auto of_method = by_method_.find(method); of_method != by_method_.end()) collect(of_method->second);
+  if (const auto of_method = by_method_.find(method); of_method != by_method_.end()) {
+    collect(of_method->second.following_none);
+    const auto& followers = of_method->second.by_followed_call;
+    if (const auto following = followers.find(call_id); following != followers.end()) collect(following->second);
+  }
   std::ranges::sort(found, {}, &LiveTransaction::serial);
   const auto duplicates = std::ranges::unique(found);
   found.erase(duplicates.begin(), duplicates.end());

@@ -59,6 +59,8 @@ class LiveTransaction final : public Transaction {
   std::optional<ArmedTimer> timer_;
   AnswerFiling answer_filing_ = AnswerFiling::None;
   std::string answer_call_id_;
+  /// The call that it was filed as following, from its RecordingCall.
+  Text followed_call_;
   bool touched_ = false;
   bool answer_dirty_ = false;
   bool in_reach_ = false;
@@ -98,11 +100,12 @@ class TransactionTable {
   /// At the end of a task nothing is in reach, but what was may have changed since it was last filed.
   void endReach();
   /// The transactions, in creation order, whose answer names the call id as its callID or names no call, and
-  /// those of the method.
+  /// those of the method that follow that call or none.
   std::vector<LiveTransaction*> ofCall(std::string_view call_id, std::string_view method);
 
  private:
   void fileAnswer(LiveTransaction& transaction, bool add);
+  void fileMethod(LiveTransaction& transaction, bool add);
   void refileAnswer(LiveTransaction& transaction);
   void refileAnswers();
 
@@ -117,7 +120,12 @@ class TransactionTable {
 
   std::map<std::string, Listeners, std::less<>> by_answer_call_id_;
   Listeners answers_without_call_id_;
-  std::map<std::string, Listeners, std::less<>> by_method_;
+  // Of each method, those that follow no call, and the others by the call that they follow.
+  struct OfMethod {
+    Listeners following_none;
+    std::map<std::string, Listeners, std::less<>> by_followed_call;
+  };
+  std::map<std::string, OfMethod, std::less<>> by_method_;
   // Those whose answer may have changed since it was filed, and those that the layer can reach in this task.
   std::vector<LiveTransaction*> answer_dirty_;
   std::vector<LiveTransaction*> in_reach_;

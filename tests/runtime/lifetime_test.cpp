@@ -25,6 +25,17 @@ class Lifetime : public testing::Test, public Client {
     });
   }
 
+  // The IDs that a search by call finds, which a plain filter of all live transactions finds too.
+  std::string search(std::string_view call_id, std::string_view method) {
+    std::string found;
+    std::string filtered;
+    host.enqueue([&, this] {
+      for (const auto* transaction : host.listTransactionsOfCall(call_id, method)) found += transaction->ID;
+      for (const auto* transaction : host.Host::listTransactionsOfCall(call_id, method)) filtered += transaction->ID;
+    });
+    EXPECT_EQ(found, filtered) << call_id << ' ' << method;
+    return found;
+  }
   void cancel(std::string_view id) {
     host.enqueue([=, this] { host.cancel(id); });
   }
@@ -205,16 +216,6 @@ int answerCallTwo(Association& assoc, Transaction& transaction, const Element& e
 // A search by call sees every answer as it is, also one that changed after an earlier search of the same task, and
 // finds what a plain filter of all live transactions finds.
 TEST_F(Lifetime, ASearchByCallSeesTheAnswersAsTheyAreNow) {
-  const auto search = [this](std::string_view call_id, std::string_view method) {
-    std::string found;
-    std::string filtered;
-    host.enqueue([&, this] {
-      for (const auto* transaction : host.listTransactionsOfCall(call_id, method)) found += transaction->ID;
-      for (const auto* transaction : host.Host::listTransactionsOfCall(call_id, method)) filtered += transaction->ID;
-    });
-    EXPECT_EQ(found, filtered) << call_id << ' ' << method;
-    return found;
-  };
   run("a", answerCallTwo);
   run("b", answerNoCall);
   run("c", wait);
@@ -239,6 +240,42 @@ TEST_F(Lifetime, ASearchByCallSeesTheAnswersAsTheyAreNow) {
   EXPECT_EQ(search("one", "none"), "ae");
   while (auto* next = host.table().withEarliestTimer()) host.enqueue([&, next] { host.expireTimer(*next); });
   EXPECT_EQ(search("one", "test"), "");
+}
+
+int followCallOne(Association& assoc, Transaction& transaction, const Element& element) {
+  transaction.fields<RecordingCall>().recording_callid = "one";
+  return wait(assoc, transaction, element);
+}
+
+int followNoCall(Association& assoc, Transaction& transaction, const Element& element) {
+  transaction.fields<RecordingCall>();
+  return wait(assoc, transaction, element);
+}
+
+int answerCallTwoFollowingThree(Association& assoc, Transaction& transaction, const Element& element) {
+  transaction.fields<RecordingCall>().recording_callid = "three";
+  return answerCallTwo(assoc, transaction, element);
+}
+
+// Of the method, a search finds those that follow the call and those that follow none, as they follow it now.
+TEST_F(Lifetime, ASearchByCallFindsOfTheMethodWhatFollowsTheCall) {
+  run("a", followCallOne);
+  run("b", followNoCall);
+  run("c", wait);
+  run("d", answerCallTwoFollowingThree);
+  EXPECT_EQ(search("one", "test"), "abc");
+  EXPECT_EQ(search("two", "test"), "bcd");
+  EXPECT_EQ(search("three", "test"), "bcd");
+  EXPECT_EQ(search("one", "none"), "");
+
+  host.enqueue([this] {
+    host.findTransaction("a")->fields<RecordingCall>().recording_callid = "three";
+    host.findTransaction("b")->fields<RecordingCall>().recording_callid = "one";
+  });
+  EXPECT_EQ(search("one", "test"), "bc");
+  EXPECT_EQ(search("three", "test"), "acd");
+  host.enqueue([this] { host.findTransaction("d")->fields<RecordingCall>().recording_callid.reset(); });
+  EXPECT_EQ(search("one", "test"), "bcd");
 }
 
 bool accepts(SipListening& listening, std::string_view name, std::string_view event) {

@@ -1,18 +1,13 @@
 // What the call reports of both SIP stacks have in common.
 #pragma once
 
-#include "pal/host/transaction.hpp"
+#include "pal/host/host.hpp"
 
 namespace pal {
 
 /// The values of `callDirection`.
 inline constexpr std::string_view kInbound = "INBOUND";
 inline constexpr std::string_view kOutbound = "OUTBOUND";
-
-/// On a startRecordingCall: the call that the call monitor relates it to.
-struct RecordingCall {
-  Text recording_callid;
-};
 
 /// The `relatedTransaction` child that names a transaction.
 inline Element relatedTransaction(const Transaction& transaction) {

@@ -1,5 +1,9 @@
 #include "rest/call_control/call_monitor.hpp"
 
+#include <algorithm>
+#include <map>
+#include <vector>
+
 #include "main/dialling/party.hpp"
 #include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_numbers.hpp"
@@ -10,6 +14,65 @@ namespace pal::velmor_ostrel {
 namespace {
 
 constexpr std::string_view kMonitorMethod = "monitorCalls";
+
+// The transfers that follow each dialog: their IDs, and when each began to follow. An entry of a transfer that has
+// ended, or of an ID that another transfer has taken since, is dropped when it is next read, and all are read once the
+// record has doubled since they last were, so that it grows only with the live transfers.
+struct TransferFollowers {
+  struct Entry {
+    std::uint64_t begun;
+    std::string id;
+  };
+  std::uint64_t begun = 0;
+  std::size_t entries = 0;
+  std::size_t entries_when_swept = 0;
+  std::map<std::string, std::vector<Entry>, std::less<>> by_dialog;
+};
+
+constexpr std::size_t kFewestEntriesToSweep = 16;
+
+// The live transfers of the entries; the others' entries go.
+void readFollowers(Association& assoc, TransferFollowers& followers, std::vector<TransferFollowers::Entry>& entries,
+                   std::vector<std::pair<std::uint64_t, Transaction*>>& live) {
+  const auto before = entries.size();
+  std::erase_if(entries, [&](const TransferFollowers::Entry& entry) {
+    auto* transfer = assoc.findTransaction(entry.id);
+    const auto* watch = transfer != nullptr ? transfer->find<TransferWatch>() : nullptr;
+    if (watch == nullptr || watch->begun != entry.begun) return true;
+    live.emplace_back(entry.begun, transfer);
+    return false;
+  });
+  followers.entries -= before - entries.size();
+}
+
+void sweep(Association& assoc, TransferFollowers& followers) {
+  std::vector<std::pair<std::uint64_t, Transaction*>> live;
+  for (auto dialog = followers.by_dialog.begin(); dialog != followers.by_dialog.end();) {
+    readFollowers(assoc, followers, dialog->second, live);
+    dialog = dialog->second.empty() ? followers.by_dialog.erase(dialog) : std::next(dialog);
+  }
+  followers.entries_when_swept = followers.entries;
+}
+
+// Those that follow either dialog, in the order in which they began to.
+std::vector<Transaction*> followersOf(Association& assoc, TextView dialog, TextView second_dialog) {
+  auto& followers = assoc.fields<TransferFollowers>();
+  std::vector<std::pair<std::uint64_t, Transaction*>> live;
+  for (const auto named : {dialog, second_dialog}) {
+    if (!named) continue;
+    const auto entries = followers.by_dialog.find(*named);
+    if (entries == followers.by_dialog.end()) continue;
+    readFollowers(assoc, followers, entries->second, live);
+    if (entries->second.empty()) followers.by_dialog.erase(entries);
+  }
+  std::ranges::sort(live);
+  const auto copies = std::ranges::unique(live);
+  live.erase(copies.begin(), copies.end());
+  std::vector<Transaction*> transfers;
+  transfers.reserve(live.size());
+  for (const auto& [begun, transfer] : live) transfers.push_back(transfer);
+  return transfers;
+}
 
 struct Direction {
   std::string_view callDirection;
@@ -63,11 +126,9 @@ int onCallTransferEvent(Association& assoc, Transaction& monitor, const Element&
   if (!dialog || !response) return 0;
   reportEvent(assoc, monitor, transferProgressName(event), callReport(assoc, event, kOutbound));
 
-  for (auto* transfer : assoc.listTransactions()) {
-    const auto* watch = transfer->find<TransferWatch>();
-    if (watch == nullptr) continue;
+  for (auto* transfer : followersOf(assoc, dialog, event.getChildText("secondDialog"))) {
     assoc.debug("onCallTransferEvent: handed to ", transfer->ID);
-    runSlot(watch->on_transfer_event, assoc, *transfer, event);
+    runSlot(transfer->fields<TransferWatch>().on_transfer_event, assoc, *transfer, event);
   }
   return 0;
 }
@@ -79,6 +140,19 @@ constexpr auto kEvents = std::to_array<EventRoute>({
 });
 
 }  // namespace
+
+void followTransfer(Association& assoc, Transaction& transaction, Handler handler, TextView dialog,
+                    TextView second_dialog) {
+  auto& followers = assoc.fields<TransferFollowers>();
+  if (followers.entries >= 2 * std::max(followers.entries_when_swept, kFewestEntriesToSweep)) sweep(assoc, followers);
+  auto& watch = transaction.fields<TransferWatch>();
+  watch = {.on_transfer_event = handler, .begun = ++followers.begun};
+  for (const auto named : {dialog, second_dialog}) {
+    if (!named) continue;
+    followers.by_dialog[std::string(*named)].push_back({.begun = watch.begun, .id = transaction.ID});
+    ++followers.entries;
+  }
+}
 
 int monitorCalls(Association& assoc, Transaction& transaction, const Element&) {
   const auto request = newChannelRequest(assoc, {newEventStreamFilter("ctifilter", "CTI")});

@@ -1,14 +1,23 @@
 // Watching the user's calls through the server's event stream.
 #pragma once
 
+#include <cstdint>
+
 #include "pal/host/association.hpp"
 
 namespace pal::velmor_ostrel {
 
-/// On a transaction that follows a transfer: takes every transfer-result event that has `dialogId` and `response`.
+/// On a transaction that follows a transfer: takes the transfer-result events that have `dialogId` and `response`,
+/// and name one of its dialogs as `dialogId` or `secondDialog`.
 struct TransferWatch {
   Handler on_transfer_event = nullptr;
+  std::uint64_t begun = 0;  ///< When it began to follow them, which the monitor's record of its dialogs names too.
 };
+
+/// From now on the transfer-result events that name one of the dialogs go to `handler` on the transaction; those that
+/// follow the same dialog hear its events in the order in which they began to follow it. An absent dialog names none.
+void followTransfer(Association& assoc, Transaction& transaction, Handler handler, TextView dialog,
+                    TextView second_dialog);
 
 int monitorCalls(Association& assoc, Transaction& transaction, const Element& parameters);
 

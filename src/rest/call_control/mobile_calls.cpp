@@ -67,10 +67,10 @@ int endTransfer(Association& assoc, Transaction& transaction, const ResultCode& 
 int transferCallRestProgress(Association& assoc, Transaction& transaction, const Element& event) {
   const auto dialog = event.getChildText("dialogId");
   const auto response = event.getChildText("response");
-  const auto failure = unlessNull(event.getChild("failure")).getText();
   assoc.debug("transferCallRestProgress: ", event.getChildText("name"), " ", dialog, " ", response);
   const auto& transfer = transaction.fields<MobileTransfer>();
   if (!transfer.involves(dialog) && !transfer.involves(event.getChildText("secondDialog"))) return 0;
+  const auto failure = unlessNull(event.getChild("failure")).getText();
 
   if (response == "CONNECTED") return endTransfer(assoc, transaction, 0, "200 OK", event);
   if (endsUnattendedTransfer(event)) {
@@ -123,7 +123,8 @@ int transferGSMCallRest(Association& assoc, Transaction& transaction, const Elem
                         .query("target", normalizeOutboundURI(assoc, destination))
                         .query("responseTimeout", transfer.transfer_timeout.count());
   // Events are no answer to its request: a cancelled transfer reports none of them.
-  transaction.fields<TransferWatch>().on_transfer_event = unlessCancelled<transferCallRestProgress>;
+  followTransfer(assoc, transaction, unlessCancelled<transferCallRestProgress>, transfer.transfer_dialog,
+                 transfer.second_dialog);
   transaction.on_timer = transferCallRestTimeout;
   return send(assoc, transaction, rest_request(assoc, Method::Put, path), transferCallRestResponse);
 }

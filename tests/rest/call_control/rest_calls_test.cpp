@@ -96,6 +96,39 @@ TEST_F(RestCallsTest, AnUnattendedTransferIsSettledOnlyByItsOwnCall) {
   EXPECT_THAT(answerOf("b"), Has(R"({"sipStatus":"486 Busy Here"})"));
 }
 
+// A transfer hears the events that name one of its dialogs, and an ID that an ended transfer leaves is another's.
+TEST_F(RestCallsTest, EachTransferHearsTheEventsOfItsOwnDialogs) {
+  startMonitor();
+  call("a", "transferGSMCall", R"({"dialogId":"d1","secondDialog":"d2"})");
+  call("b", "transferGSMCall", R"({"dialogId":"d3","destinationUri":"202"})");
+  call("c", "transferGSMCall", R"({"dialogId":"d2","destinationUri":"202"})");
+  for (const auto* id : {"a", "b", "c"}) succeed("{}", id);
+  transferEvent(R"("dialogId":"d2","response":"TRYING")");
+  transferEvent(R"("dialogId":"d9","secondDialog":"d3","response":"TRYING")");
+  for (const auto* id : {"a", "b", "c"}) EXPECT_THAT(takeProgress(id), ElementsAre("TransferStatus")) << id;
+
+  transferEvent(R"("dialogId":"d3","response":"DONE","failure":"486 Busy Here")");
+  EXPECT_EQ(resultOf("b"), "Transfer failed");
+  // Many more transfers come and go, and the record of their dialogs with them.
+  for (int index = 0; index < 40; ++index) {
+    const auto id = concat("x", index);
+    call(id, "transferGSMCall", concat(R"({"dialogId":"e)", index, R"(","destinationUri":"202"})"));
+    succeed("{}", id);
+    transferEvent(concat(R"("dialogId":"e)", index, R"(","response":"FAILED")"));
+  }
+  advance(100ms);
+  call("b", "transferGSMCall", R"({"dialogId":"d4","destinationUri":"202"})");
+  succeed("{}", "b");
+  takeProgress("b");
+  transferEvent(R"("dialogId":"d3","response":"TRYING")");
+  EXPECT_THAT(takeProgress("b"), IsEmpty());
+  transferEvent(R"("dialogId":"d4","response":"TRYING")");
+  transferEvent(R"("dialogId":"d1","response":"TRYING")");
+  EXPECT_THAT(takeProgress("b"), ElementsAre("TransferStatus"));
+  EXPECT_THAT(takeProgress("a"), ElementsAre("TransferStatus"));
+  EXPECT_THAT(live(), ElementsAre("m", "a", "c", "b"));
+}
+
 TEST_F(RestCallsTest, ACancelledTransferNeitherWaitsNorReports) {
   startMonitor();
   call("t", "transferGSMCall", R"({"dialogId":"d1","secondDialog":"d2"})");
