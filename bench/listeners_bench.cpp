@@ -344,71 +344,51 @@ void mobileTransferAmongTransfers(benchmark::State& state) {
 }
 BENCHMARK(mobileTransferAmongTransfers)->Arg(10)->Arg(1000);
 
-// The set-ups alone, once each.
-void cstaCallsSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    account.useCstaServer();
-    account.monitorDevice("monitor", "201", "x1");
-    setUpCstaCalls(account, state.range(0));
-  }
-}
-BENCHMARK(cstaCallsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// The set-ups alone, once each: what the account needs first, and the set-up that is counted.
+struct SetUpAlone {
+  const char* name;
+  void (*prepare)(Account& account);
+  void (*set_up)(Account& account, std::int64_t listeners);
+};
 
-void cstaMonitorsSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    account.useCstaServer();
-    setUpCstaMonitors(account, state.range(0));
-  }
+void prepareCstaCalls(Account& account) {
+  account.useCstaServer();
+  account.monitorDevice("monitor", "201", "x1");
 }
-BENCHMARK(cstaMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+void prepareCstaMonitors(Account& account) { account.useCstaServer(); }
+void prepareVoip(Account& account) { account.monitorCalls(); }
+void prepareRecordings(Account& account) {
+  account.monitorCalls();
+  useRecordingNumber(account);
+}
 
-void presenceMonitorsSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    account.monitorCalls();
-    setUpPresenceMonitors(account, state.range(0));
-  }
-}
-BENCHMARK(presenceMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+constexpr auto kSetUps = std::to_array<SetUpAlone>({
+    {"cstaCallsSetUp", prepareCstaCalls, setUpCstaCalls},
+    {"cstaMonitorsSetUp", prepareCstaMonitors, setUpCstaMonitors},
+    {"presenceMonitorsSetUp", prepareVoip, setUpPresenceMonitors},
+    {"featureMonitorsSetUp", prepareVoip, setUpFeatureMonitors},
+    {"transfersSetUp", prepareVoip, setUpTransfers},
+    {"recordingsSetUp", prepareRecordings, setUpRecordings},
+    {"mobileTransfersSetUp", monitorRestCalls, setUpMobileTransfers},
+});
 
-void featureMonitorsSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    account.monitorCalls();
-    setUpFeatureMonitors(account, state.range(0));
+const bool kSetUpsRegistered = [] {
+  for (const auto& row : kSetUps) {
+    benchmark::RegisterBenchmark(row.name,
+                                 [row](benchmark::State& state) {
+                                   for ([[maybe_unused]] const auto iteration : state) {
+                                     Account account;
+                                     row.prepare(account);
+                                     row.set_up(account, state.range(0));
+                                   }
+                                 })
+        ->Arg(100)
+        ->Arg(1000)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   }
-}
-BENCHMARK(featureMonitorsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void transfersSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    account.monitorCalls();
-    setUpTransfers(account, state.range(0));
-  }
-}
-BENCHMARK(transfersSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void recordingsSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    account.monitorCalls();
-    useRecordingNumber(account);
-    setUpRecordings(account, state.range(0));
-  }
-}
-BENCHMARK(recordingsSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void mobileTransfersSetUp(benchmark::State& state) {
-  for ([[maybe_unused]] const auto iteration : state) {
-    Account account;
-    monitorRestCalls(account);
-    setUpMobileTransfers(account, state.range(0));
-  }
-}
-BENCHMARK(mobileTransfersSetUp)->Arg(100)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 }  // namespace pal::bench
