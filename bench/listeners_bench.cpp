@@ -282,14 +282,18 @@ void transferAmongTransfers(benchmark::State& state) {
 }
 BENCHMARK(transferAmongTransfers)->Arg(10)->Arg(1000);
 
-void callAmongRecordings(benchmark::State& state) {
-  Account account;
+// Recorded calls, each of which and whose recording have succeeded.
+bool startRecordedCalls(Account& account, std::int64_t calls) {
   account.monitorCalls();
   useRecordingNumber(account);
   account.successes = 0;
-  setUpRecordings(account, state.range(0));
-  // Each call and its recording have succeeded.
-  const bool recorded = account.successes == 2 * state.range(0);
+  setUpRecordings(account, calls);
+  return account.successes == 2 * calls;
+}
+
+void callAmongRecordings(benchmark::State& state) {
+  Account account;
+  const bool recorded = startRecordedCalls(account, state.range(0));
   account.successes = 0;
   std::int64_t next = 2 * state.range(0);
   for ([[maybe_unused]] const auto iteration : state) deliverOneCall(account, next++);
@@ -299,11 +303,7 @@ BENCHMARK(callAmongRecordings)->Arg(10)->Arg(1000);
 
 void holdAmongRecordings(benchmark::State& state) {
   Account account;
-  account.monitorCalls();
-  useRecordingNumber(account);
-  account.successes = 0;
-  setUpRecordings(account, state.range(0));
-  const bool recorded = account.successes == 2 * state.range(0);
+  const bool recorded = startRecordedCalls(account, state.range(0));
   const auto media = [](std::string_view status) {
     return voipCallEvent("CallMediaStateEvent", "call-0", 0, "CONFIRMED", concat(R"("media_status":")", status, '"'));
   };
