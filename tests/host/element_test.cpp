@@ -95,23 +95,25 @@ TEST(Element, SiblingsNamedAlikeShareTheNameAndStayApart) {
 }
 
 // The copy may go to another thread, and the count of a shared name is not atomic.
+// The places of every name, text and attribute value of a tree.
+std::set<const char*> storageOf(const Element& tree) {
+  std::set<const char*> places;
+  const auto collect = [&places](const auto& self, const Element& element) -> void {
+    places.insert(element.getName().data());
+    places.insert(element.textView().data());
+    for (const auto& attribute : element.attributes()) places.insert(attribute.value.data());
+    for (const auto& child : element.children()) self(self, child);
+  };
+  collect(collect, tree);
+  return places;
+}
+
 TEST(Element, ACopySharesNoStorageWithItsOriginal) {
   constexpr std::string_view kTree = R"({"a_long_item_name":[{"@attribute":"value","#text":"1"},"2","3"],"b":"4"})";
   auto original = elementOf(kTree);
   auto copy = original.cloneElement();
-  const auto storage = [](const Element& tree) {
-    std::set<const char*> places;
-    const auto collect = [&places](const auto& self, const Element& element) -> void {
-      places.insert(element.getName().data());
-      places.insert(element.textView().data());
-      for (const auto& attribute : element.attributes()) places.insert(attribute.value.data());
-      for (const auto& child : element.children()) self(self, child);
-    };
-    collect(collect, tree);
-    return places;
-  };
-  const auto original_places = storage(original);
-  for (const auto* place : storage(copy)) EXPECT_FALSE(original_places.contains(place));
+  const auto original_places = storageOf(original);
+  for (const auto* place : storageOf(copy)) EXPECT_FALSE(original_places.contains(place));
   const auto second = copy.getFirstChild().getNextChild();
   EXPECT_EQ(second.getName().data(), second.getNextChild().getName().data());
   EXPECT_THAT(copy, Is(kTree));
@@ -129,19 +131,6 @@ TEST(Element, ACopySharesNoStorageWithItsOriginal) {
   std::thread other([taken = std::move(copy)] {});
   one.join();
   other.join();
-}
-
-// The places of every name, text and attribute value of a tree.
-std::set<const char*> storageOf(const Element& tree) {
-  std::set<const char*> places;
-  const auto collect = [&places](const auto& self, const Element& element) -> void {
-    places.insert(element.getName().data());
-    places.insert(element.textView().data());
-    for (const auto& attribute : element.attributes()) places.insert(attribute.value.data());
-    for (const auto& child : element.children()) self(self, child);
-  };
-  collect(collect, tree);
-  return places;
 }
 
 // A node keeps the name that it shared with its siblings wherever it is moved, so only a count over the whole tree
