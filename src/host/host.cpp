@@ -9,7 +9,10 @@ std::vector<Transaction*> Host::listTransactionsOfCall(std::string_view call_id,
   std::erase_if(found, [&](const Transaction* transaction) {
     if (transaction->method == method) {
       const auto* followed = transaction->find<RecordingCall>();
-      if (followed == nullptr || !followed->recording_callid || followed->recording_callid == call_id) return false;
+      if (followed == nullptr || !followed->recording_callid || followed->recording_callid == call_id ||
+          followed->recorded_callid == call_id) {
+        return false;
+      }
     }
     const auto named = transaction->answer.getChild("callID");
     return !transaction->answer || (named && named.textView() != call_id);

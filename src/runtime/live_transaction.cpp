@@ -129,11 +129,13 @@ void TransactionTable::fileAnswer(LiveTransaction& transaction, bool add) {
 
 void TransactionTable::fileMethod(LiveTransaction& transaction, bool add) {
   auto& of_method = by_method_[transaction.method];
-  if (transaction.followed_call_) {
-    fileUnder(of_method.by_followed_call, *transaction.followed_call_, transaction, add);
+  const auto& [following, recorded] = transaction.followed_;
+  if (following) {
+    fileUnder(of_method.by_followed_call, *following, transaction, add);
   } else {
     file(of_method.following_none, transaction, add);
   }
+  if (recorded && recorded != following) fileUnder(of_method.by_followed_call, *recorded, transaction, add);
   if (!add && of_method.following_none.empty() && of_method.by_followed_call.empty()) {
     by_method_.erase(transaction.method);
   }
@@ -142,10 +144,9 @@ void TransactionTable::fileMethod(LiveTransaction& transaction, bool add) {
 // What it follows is filed with its answer, since both change only while it is in reach.
 void TransactionTable::refileAnswer(LiveTransaction& transaction) {
   const auto* followed = transaction.find<RecordingCall>();
-  if (const auto call = followed != nullptr ? followed->recording_callid : std::nullopt;
-      call != transaction.followed_call_) {
+  if (auto now = followed != nullptr ? *followed : RecordingCall(); now != transaction.followed_) {
     fileMethod(transaction, false);
-    transaction.followed_call_ = call;
+    transaction.followed_ = std::move(now);
     fileMethod(transaction, true);
   }
 

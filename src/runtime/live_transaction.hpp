@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pal/host/gateway.hpp"
+#include "pal/host/host.hpp"
 #include "pal/host/transaction.hpp"
 #include "pal/runtime/clock.hpp"
 
@@ -59,8 +60,8 @@ class LiveTransaction final : public Transaction {
   std::optional<ArmedTimer> timer_;
   AnswerFiling answer_filing_ = AnswerFiling::None;
   std::string answer_call_id_;
-  /// The call that it was filed as following, from its RecordingCall.
-  Text followed_call_;
+  /// What it was filed as following, from its RecordingCall.
+  RecordingCall followed_;
   bool touched_ = false;
   bool answer_dirty_ = false;
   bool in_reach_ = false;

@@ -257,7 +257,7 @@ int answerCallTwoFollowingThree(Association& assoc, Transaction& transaction, co
   return answerCallTwo(assoc, transaction, element);
 }
 
-// Of the method, a search finds those that follow the call and those that follow none, as they follow it now.
+// Of the method, a search finds those that follow or record the call and those that follow none, as they do now.
 TEST_F(Lifetime, ASearchByCallFindsOfTheMethodWhatFollowsTheCall) {
   run("a", followCallOne);
   run("b", followNoCall);
@@ -273,6 +273,10 @@ TEST_F(Lifetime, ASearchByCallFindsOfTheMethodWhatFollowsTheCall) {
     host.findTransaction("b")->fields<RecordingCall>().recording_callid = "one";
   });
   EXPECT_EQ(search("one", "test"), "bc");
+  EXPECT_EQ(search("three", "test"), "acd");
+  EXPECT_EQ(search("two", "test"), "cd");
+  host.enqueue([this] { host.findTransaction("a")->fields<RecordingCall>().recorded_callid = "two"; });
+  EXPECT_EQ(search("two", "test"), "acd");
   EXPECT_EQ(search("three", "test"), "acd");
   host.enqueue([this] { host.findTransaction("d")->fields<RecordingCall>().recording_callid.reset(); });
   EXPECT_EQ(search("one", "test"), "bcd");

@@ -14,9 +14,13 @@ namespace pal {
 
 enum class LogLevel : std::uint8_t { Debug, Info, Warn, Error };
 
-/// On a startRecordingCall: the call that it follows, which the call monitor relates it to.
+/// On a startRecordingCall: the call that it was asked to record, and the call whose events it follows, which the
+/// call monitor relates it to. They differ for a recording through a call of its own, and after a replacement.
 struct RecordingCall {
   Text recording_callid;
+  Text recorded_callid;
+
+  friend bool operator==(const RecordingCall&, const RecordingCall&) = default;
 };
 
 class Host {
@@ -39,8 +43,8 @@ class Host {
   virtual Transaction* findTransaction(std::string_view id) = 0;
   /// Those of the live transactions, in creation order, that may concern a call by their answer or their method:
   /// every one whose answer names `call_id` as its `callID`, every one with an answer that names no call, and
-  /// every one of `method` whose RecordingCall names that call or none. It serves a search that would otherwise read
-  /// every answer: a host may keep an index for it, and by default it filters listTransactions.
+  /// every one of `method` whose RecordingCall follows or records that call, or follows none. It serves a search that
+  /// would otherwise read every answer: a host may keep an index for it, and by default it filters listTransactions.
   virtual std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method);
 
   /// Keeps the element at that path of the association beyond this run.

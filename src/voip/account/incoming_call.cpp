@@ -159,7 +159,7 @@ int ReplacedCallEvent(Association& assoc, Transaction& transaction, const Elemen
     const auto* follower = lastFollower(assoc, replaced_id);
     return reportReplacement(assoc, transaction, event, follower != nullptr ? follower->answer : Element(), follower);
   }
-  if (transaction.method == "startRecordingCall") return runSlot(transaction.on_event, assoc, transaction, event);
+  if (transaction.method == kRecordingMethod) return runSlot(transaction.on_event, assoc, transaction, event);
   if (!holdsReplacedCall(assoc, transaction, replaced_id)) return 0;
   if (transaction.on_event != nullptr) return handleReplacedCall(assoc, transaction, event);
   return isLeftToMonitor(assoc) ? 0 : reportReplacement(assoc, transaction, event, transaction.answer, nullptr);

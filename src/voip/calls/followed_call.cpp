@@ -5,9 +5,6 @@
 namespace pal::pjsip {
 namespace {
 
-// It follows the call that it records, whatever its answer says.
-constexpr std::string_view kRecordingMethod = "startRecordingCall";
-
 bool hasCallIndex(const Transaction& transaction, const Element& event) {
   const auto pjcid = pjcidOf(transaction);
   return pjcid && parseNumber(viewOf(event, "id")) == *pjcid;

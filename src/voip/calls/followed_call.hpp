@@ -8,6 +8,9 @@
 
 namespace pal::pjsip {
 
+/// A recording follows the call that it records, whatever its answer says: see RecordingCall.
+inline constexpr std::string_view kRecordingMethod = "startRecordingCall";
+
 /// On a transaction that has placed a call: the user agent's index for it, known before the call id is.
 struct PlacedCall {
   std::optional<int> pjcid;

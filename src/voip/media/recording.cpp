@@ -21,11 +21,16 @@ constexpr int kOk = 200;
 constexpr int kDeclined = 603;
 constexpr auto kInfoWait = 35'000ms;
 
-// On a startRecordingCall, beside RecordingCall. Its `on_cancel` is set for as long as there is something to stop.
+// Why a recording is being stopped. Its `on_cancel` is set for as long as there is something to stop.
 struct Recording {
-  std::string recorded_callid;
-  Text cause;  // Why it is being stopped.
+  Text cause;
 };
+
+// A recording knows the call that it records from its start on.
+const RecordingCall* recordingOf(const Transaction& transaction) {
+  const auto* recording = transaction.find<RecordingCall>();
+  return recording != nullptr && recording->recorded_callid ? recording : nullptr;
+}
 
 struct RecordingNews {
   std::string_view progress;
@@ -60,12 +65,11 @@ int report(Association& assoc, Transaction& transaction, const RecordingNews& ne
 
 int RecordingEvent(Association& assoc, Transaction& transaction, const Element& event) {
   const CallNews news(event);
-  auto& recording_callid = transaction.fields<RecordingCall>().recording_callid;
+  auto& [recording_callid, recorded] = transaction.fields<RecordingCall>();
   if (!news.isComplete() || (recording_callid && recording_callid != news.call_id)) return 0;
   if (isOtherCallIndex(transaction, event)) return 0;
   recording_callid = news.call_id;
 
-  const auto& recorded = transaction.fields<Recording>().recorded_callid;
   switch (news.state) {
     case CallState::Calling:
     case CallState::Early:
@@ -110,14 +114,14 @@ int startThreeWay(Association& assoc, Transaction& transaction, std::string_view
   call.appendText("dst_uri", pjsip::from_canonical(assoc, pal::to_canonical(assoc, number)));
   call.appendText("conference", conference);
   call.appendCopies(parameters, {"codecs"});
-  transaction.fields<Recording>().recorded_callid = call_id;
+  transaction.fields<RecordingCall>().recorded_callid = call_id;
   transaction.on_cancel = CancelRecording;
   return placeCall(assoc, transaction, call, RecordingEvent);
 }
 
 // A recording that has become active goes on listening.
 int RecordingInfoTimeout(Association& assoc, Transaction& transaction, const Element&) {
-  if (transaction.reported && transaction.find<Recording>() != nullptr) return 0;
+  if (transaction.reported && recordingOf(transaction) != nullptr) return 0;
   stoplisten(assoc, transaction);
   return finish(assoc, transaction, kTimeout);
 }
@@ -151,8 +155,7 @@ int RecordingInfoCancel(Association& assoc, Transaction& transaction, const Elem
 }
 
 int startByInfo(Association& assoc, Transaction& transaction, std::string_view call_id) {
-  transaction.fields<Recording>().recorded_callid = call_id;
-  transaction.fields<RecordingCall>().recording_callid = call_id;
+  transaction.fields<RecordingCall>() = {.recording_callid = Text(call_id), .recorded_callid = Text(call_id)};
   const int code = sendOstrelRecordingInfo(assoc, transaction, call_id, "on");
   if (code < 0) return abandon(assoc, transaction, code);
   transaction.on_cancel = RecordingInfoCancel;
@@ -160,11 +163,11 @@ int startByInfo(Association& assoc, Transaction& transaction, std::string_view c
 }
 
 // The server's recording follows a call that replaces the recorded one, while the client may still name the old call.
-bool records(Transaction& transaction, std::string_view call_id, std::string_view cause) {
-  const bool started_on_it = transaction.fields<Recording>().recorded_callid == call_id;
+bool records(const Transaction& transaction, const RecordingCall& recording, std::string_view call_id,
+             std::string_view cause) {
+  const bool started_on_it = recording.recorded_callid == call_id;
   if (transaction.on_event != RecordingInfoEvent) return started_on_it;
-  return transaction.fields<RecordingCall>().recording_callid == call_id ||
-         (started_on_it && cause == kStoppedByClient);
+  return recording.recording_callid == call_id || (started_on_it && cause == kStoppedByClient);
 }
 
 struct Stops {
@@ -172,15 +175,22 @@ struct Stops {
   int refusal = 0;  // The first one that leaves a call recorded.
 };
 
+// The client names the call that it knows, so each recording that it did not pick is worth a warning. A cleared call
+// concerns only its own recordings: they are found by the call, and the others hear nothing of it.
 Stops stopRecordingCallid(Association& assoc, std::string_view call_id, std::string_view cause) {
+  const bool by_client = cause == kStoppedByClient;
   Stops stops;
-  for (auto* transaction : assoc.listTransactions()) {
-    auto* recording = transaction->find<Recording>();
+  for (auto* transaction :
+       by_client ? assoc.listTransactions() : assoc.listTransactionsOfCall(call_id, kRecordingMethod)) {
+    const auto* recording = transaction->method == kRecordingMethod ? recordingOf(*transaction) : nullptr;
     if (recording == nullptr) continue;
-    if (!records(*transaction, call_id, cause)) {
-      assoc.warn("stopRecordingCall: ", transaction->ID, " callid mismatch ", recording->recorded_callid, " ", call_id);
+    if (!records(*transaction, *recording, call_id, cause)) {
+      if (by_client) {
+        assoc.warn("stopRecordingCall: ", transaction->ID, " callid mismatch ", recording->recorded_callid, " ",
+                   call_id);
+      }
     } else if (transaction->on_cancel != nullptr) {
-      recording->cause = cause;
+      transaction->fields<Recording>().cause = cause;
       const int code = runSlot(transaction->on_cancel, assoc, *transaction);
       if (code < 0 && code != kNoSuchCall && stops.refusal == 0) stops.refusal = code;
       ++stops.count;
@@ -217,11 +227,10 @@ void stopRecordingsOfClearedCall(Association& assoc, std::string_view call_id) {
 }
 
 int RecordingInfoEvent(Association& assoc, Transaction& transaction, const Element& event) {
-  const auto* recording = transaction.find<Recording>();
   const auto call_id = firstPresent(viewOf(event, "call_id"), viewOf(event.getChild("replaced_call"), "call_id"));
-  if (recording == nullptr || !call_id) return 0;
-  auto& recording_callid = transaction.fields<RecordingCall>().recording_callid;
-  if (call_id != recording->recorded_callid && call_id != recording_callid) return 0;
+  if (recordingOf(transaction) == nullptr || !call_id) return 0;
+  auto& [recording_callid, recorded_callid] = transaction.fields<RecordingCall>();
+  if (call_id != recorded_callid && call_id != recording_callid) return 0;
 
   if (event.getName() == "ReplacedCallEvent") {
     recording_callid = firstPresent(event.getChildText("new_call", "call_id"), recording_callid);

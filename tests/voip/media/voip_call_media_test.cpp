@@ -71,6 +71,28 @@ TEST_F(VoipCallMedia, AThreeWayRecordingCanFailToStart) {
   EXPECT_THAT(takeCalls(), IsEmpty());
 }
 
+// A three-way recording is known by the call that it records, not by its own call to the recording number.
+TEST_F(VoipCallMedia, ACallsClearingStopsItsOwnRecordingsAlone) {
+  call("call2", "makeCall", R"({"destinationUri":"203"})");
+  callEvent("d", 1, "CONFIRMED");
+  call("r1", "startRecordingCall", R"({"callID":"c"})");
+  callEvent("rec1", 2, "CONFIRMED");
+  call("r2", "startRecordingCall", R"({"callID":"d"})");
+  callEvent("rec2", 3, "CONFIRMED");
+  call("r3", "startRecordingCall", R"({"callID":"d","useSipInfoRequest":"true"})");
+  sip("RecordingActiveEvent", R"({"call_id":"d","current_transaction":{"status":"200"}})");
+  EXPECT_EQ(resultOf("r3"), "SUCCESS");
+
+  callEvent("d", 1, "DISCONNECTED");
+  EXPECT_THAT(sent("hangup", "call_id"), ElementsAre("rec2"));
+  EXPECT_THAT(sent("sip_request", "Record"), ElementsAre("on", "off"));
+  EXPECT_THAT(log(), Not(HasSubstr("callid mismatch")));
+
+  call("s", "stopRecordingCall", R"({"callID":"c"})");
+  EXPECT_THAT(sent("hangup", "call_id"), ElementsAre("rec2", "rec1"));
+  EXPECT_THAT(log(), HasSubstr("stopRecordingCall: r2 callid mismatch d c"));
+}
+
 TEST_F(VoipCallMedia, TheServersRecordingFollowsAReplacementAndARefusedStopCanBeRepeated) {
   recordByInfo();
   EXPECT_THAT(argumentOf("sip_request"), Is(R"({"request_method":"INFO","call_id":"c","Record":"on"})"));
