@@ -270,6 +270,40 @@ void dialogAmongMonitors(benchmark::State& state) {
 }
 BENCHMARK(dialogAmongMonitors)->Arg(10)->Arg(1000);
 
+// Each monitor watches a pickup group of its own, in a domain of its own, through the server's pickup code.
+[[gnu::noinline]] void setUpPickupMonitors(Account& account, std::int64_t monitors) {
+  for (std::int64_t index = 0; index < monitors; ++index) {
+    account.runtime.call(concat("pickup-", index), "monitorPresence",
+                         elementOf("parameters", concat(R"({"buddyUri":"sip:pickup@g)", index, R"(.example"})")));
+  }
+  account.advance(3s);
+}
+
+void usePickupCode(Account& account) {
+  account.runtime.association().ensureChild("featureCodes").replaceText("PICKUP_CALL", "8");
+}
+
+// A call that rings in the group, on offer while it is early.
+Element pickupNotification(std::string_view group, std::string_view state) {
+  return elementOf("SubscriptionEvent", concat(R"({"uri":"sip:*8@)", group, R"(","subscription":"ACTIVE",
+      "purpose":"pickup","body":{"dialog-info":{"@entity":"sip:201@)",
+                                               group, R"(","@state":"full","dialog":{"@id":"d1","@call-id":"c1",
+        "@local-tag":"l1","@remote-tag":"r1","@direction":"recipient","state":")",
+                                               state, R"(","local":{"identity":"sip:201@)", group,
+                                               R"("},"remote":{"identity":"sip:300@pbx.example"}}}}})"));
+}
+
+void pickupAmongMonitors(benchmark::State& state) {
+  Account account;
+  account.monitorCalls();
+  usePickupCode(account);
+  setUpPickupMonitors(account, state.range(0));
+  const auto group = "g0.example";
+  expect(state, alternate(state, account, pickupNotification(group, "early"), pickupNotification(group, "terminated"),
+                          false) == 1);
+}
+BENCHMARK(pickupAmongMonitors)->Arg(10)->Arg(1000);
+
 void transferAmongTransfers(benchmark::State& state) {
   Account account;
   account.monitorCalls();
@@ -357,6 +391,10 @@ void prepareCstaCalls(Account& account) {
 }
 void prepareCstaMonitors(Account& account) { account.useCstaServer(); }
 void prepareVoip(Account& account) { account.monitorCalls(); }
+void preparePickups(Account& account) {
+  account.monitorCalls();
+  usePickupCode(account);
+}
 void prepareRecordings(Account& account) {
   account.monitorCalls();
   useRecordingNumber(account);
@@ -366,6 +404,7 @@ constexpr auto kSetUps = std::to_array<SetUpAlone>({
     {"cstaCallsSetUp", prepareCstaCalls, setUpCstaCalls},
     {"cstaMonitorsSetUp", prepareCstaMonitors, setUpCstaMonitors},
     {"presenceMonitorsSetUp", prepareVoip, setUpPresenceMonitors},
+    {"pickupMonitorsSetUp", preparePickups, setUpPickupMonitors},
     {"featureMonitorsSetUp", prepareVoip, setUpFeatureMonitors},
     {"transfersSetUp", prepareVoip, setUpTransfers},
     {"recordingsSetUp", prepareRecordings, setUpRecordings},
