@@ -59,11 +59,11 @@ void TransactionTable::touch(LiveTransaction& transaction) {
   if (!std::exchange(transaction.touched_, true)) touched_.push_back(&transaction);
 }
 
-std::vector<LiveTransaction*> TransactionTable::unheld(const Gateway& gateway) {
+std::vector<LiveTransaction*> TransactionTable::unheld() {
   std::vector<LiveTransaction*> found;
   for (auto* touched : std::exchange(touched_, {})) {
     touched->touched_ = false;
-    if (!touched->isHeld(gateway)) found.push_back(touched);
+    if (!touched->isHeld()) found.push_back(touched);
   }
   std::ranges::sort(found, {}, &LiveTransaction::serial);
   return found;

@@ -41,7 +41,7 @@ class LiveTransaction final : public Transaction {
 
   const std::optional<ArmedTimer>& timer() const { return timer_; }
   /// Its timer is armed, or the gateway's record says that an engine holds it.
-  bool isHeld(const Gateway& gateway) const { return timer_ || gateway.holds(*this); }
+  bool isHeld() const { return timer_ || Gateway::holds(*this); }
 
   /// Creation order: a later transaction has a greater serial.
   const std::uint64_t serial;
@@ -88,7 +88,7 @@ class TransactionTable {
   void touch(LiveTransaction& transaction);
 
   /// The touched transactions that nothing holds any more, in creation order, and the way to be rid of one.
-  std::vector<LiveTransaction*> unheld(const Gateway& gateway);
+  std::vector<LiveTransaction*> unheld();
   std::unique_ptr<LiveTransaction> remove(const LiveTransaction& transaction);
 
   void arm(LiveTransaction& transaction, Duration delay);

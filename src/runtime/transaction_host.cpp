@@ -41,7 +41,7 @@ void TransactionHost::enqueue(std::function<void()> task) {
     waiting_.pop_front();
     next();
     for (auto* changed : gateway().takeChanged()) table_.touch(LiveTransaction::of(*changed));
-    for (auto* transaction : table_.unheld(gateway())) end(*transaction);
+    for (auto* transaction : table_.unheld()) end(*transaction);
     table_.endReach();
   }
   running_ = false;
