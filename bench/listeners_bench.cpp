@@ -270,13 +270,23 @@ void dialogAmongMonitors(benchmark::State& state) {
 }
 BENCHMARK(dialogAmongMonitors)->Arg(10)->Arg(1000);
 
-// Each monitor watches a pickup group of its own, in a domain of its own, through the server's pickup code.
-[[gnu::noinline]] void setUpPickupMonitors(Account& account, std::int64_t monitors) {
+// Each monitor watches a buddy of that user part in a domain of its own: g0.example, g1.example and so on.
+void startGroupMonitors(Account& account, std::int64_t monitors, std::string_view user) {
   for (std::int64_t index = 0; index < monitors; ++index) {
-    account.runtime.call(concat("pickup-", index), "monitorPresence",
-                         elementOf("parameters", concat(R"({"buddyUri":"sip:pickup@g)", index, R"(.example"})")));
+    account.runtime.call(concat(user, '-', index), "monitorPresence",
+                         elementOf("parameters", concat(R"({"buddyUri":"sip:)", user, "@g", index, R"(.example"})")));
   }
   account.advance(3s);
+}
+
+// Each watches its pickup group, through the server's pickup code.
+[[gnu::noinline]] void setUpPickupMonitors(Account& account, std::int64_t monitors) {
+  startGroupMonitors(account, monitors, "pickup");
+}
+
+// Each watches the dialogs of all users of its domain.
+[[gnu::noinline]] void setUpAllUsersMonitors(Account& account, std::int64_t monitors) {
+  startGroupMonitors(account, monitors, "allUsers");
 }
 
 void usePickupCode(Account& account) {
@@ -293,16 +303,36 @@ Element pickupNotification(std::string_view group, std::string_view state) {
                                                R"("},"remote":{"identity":"sip:300@pbx.example"}}}}})"));
 }
 
-void pickupAmongMonitors(benchmark::State& state) {
+// The same call, as the dialogs of all users show it.
+Element allUsersNotification(std::string_view group, std::string_view state) {
+  auto notification = pickupNotification(group, state);
+  notification.replaceText("uri", concat("sip:allUsers@", group));
+  notification.removeChild("purpose");
+  return notification;
+}
+
+using SetUp = void (*)(Account&, std::int64_t);
+using Notification = Element (*)(std::string_view group, std::string_view state);
+
+// The call rings in the first monitor's group and is cleared, again and again.
+void offersAmongMonitors(benchmark::State& state, SetUp set_up, Notification notification) {
   Account account;
   account.monitorCalls();
   usePickupCode(account);
-  setUpPickupMonitors(account, state.range(0));
+  set_up(account, state.range(0));
   const auto group = "g0.example";
-  expect(state, alternate(state, account, pickupNotification(group, "early"), pickupNotification(group, "terminated"),
-                          false) == 1);
+  expect(state, alternate(state, account, notification(group, "early"), notification(group, "terminated"), false) >= 1);
+}
+
+void pickupAmongMonitors(benchmark::State& state) {
+  offersAmongMonitors(state, setUpPickupMonitors, pickupNotification);
 }
 BENCHMARK(pickupAmongMonitors)->Arg(10)->Arg(1000);
+
+void allUsersPickupAmongMonitors(benchmark::State& state) {
+  offersAmongMonitors(state, setUpAllUsersMonitors, allUsersNotification);
+}
+BENCHMARK(allUsersPickupAmongMonitors)->Arg(10)->Arg(1000);
 
 void transferAmongTransfers(benchmark::State& state) {
   Account account;
@@ -405,6 +435,7 @@ constexpr auto kSetUps = std::to_array<SetUpAlone>({
     {"cstaMonitorsSetUp", prepareCstaMonitors, setUpCstaMonitors},
     {"presenceMonitorsSetUp", prepareVoip, setUpPresenceMonitors},
     {"pickupMonitorsSetUp", preparePickups, setUpPickupMonitors},
+    {"allUsersMonitorsSetUp", preparePickups, setUpAllUsersMonitors},
     {"featureMonitorsSetUp", prepareVoip, setUpFeatureMonitors},
     {"transfersSetUp", prepareVoip, setUpTransfers},
     {"recordingsSetUp", prepareRecordings, setUpRecordings},

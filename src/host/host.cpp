@@ -20,4 +20,12 @@ std::vector<Transaction*> Host::listTransactionsOfCall(std::string_view call_id,
   return found;
 }
 
+std::vector<Transaction*> Host::listTransactionsOfMethods(std::span<const std::string_view> methods) {
+  auto found = listTransactions();
+  std::erase_if(found, [&](const Transaction* transaction) {
+    return std::ranges::find(methods, transaction->method) == methods.end();
+  });
+  return found;
+}
+
 }  // namespace pal

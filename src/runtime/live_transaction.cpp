@@ -194,4 +194,22 @@ std::vector<LiveTransaction*> TransactionTable::ofCall(std::string_view call_id,
   return found;
 }
 
+// Each is filed under its method from its creation to its end, whatever it follows.
+std::vector<LiveTransaction*> TransactionTable::ofMethods(std::span<const std::string_view> methods) const {
+  std::vector<LiveTransaction*> found;
+  const auto collect = [&](const Listeners& listeners) {
+    for (const auto& [serial, transaction] : listeners) found.push_back(transaction);
+  };
+  for (const auto method : methods) {
+    const auto of_method = by_method_.find(method);
+    if (of_method == by_method_.end()) continue;
+    collect(of_method->second.following_none);
+    for (const auto& [call, followers] : of_method->second.by_followed_call) collect(followers);
+  }
+  std::ranges::sort(found, {}, &LiveTransaction::serial);
+  const auto duplicates = std::ranges::unique(found);
+  found.erase(duplicates.begin(), duplicates.end());
+  return found;
+}
+
 }  // namespace pal

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,7 @@ class TransactionTable {
   /// The transactions, in creation order, whose answer names the call id as its callID or names no call, and
   /// those of the method that follow that call or none.
   std::vector<LiveTransaction*> ofCall(std::string_view call_id, std::string_view method);
+  std::vector<LiveTransaction*> ofMethods(std::span<const std::string_view> methods) const;
 
  private:
   void fileAnswer(LiveTransaction& transaction, bool add);

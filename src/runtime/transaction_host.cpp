@@ -148,6 +148,12 @@ std::vector<Transaction*> TransactionHost::listTransactionsOfCall(std::string_vi
   return {found.begin(), found.end()};
 }
 
+std::vector<Transaction*> TransactionHost::listTransactionsOfMethods(std::span<const std::string_view> methods) {
+  const auto found = table_.ofMethods(methods);
+  for (auto* transaction : found) table_.reach(*transaction);
+  return {found.begin(), found.end()};
+}
+
 void TransactionHost::makePersistent(std::span<const std::string_view> path) {
   if (options_.storage == nullptr) return;
   Element element = association();

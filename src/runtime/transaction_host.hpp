@@ -37,6 +37,7 @@ class TransactionHost : public Host {
   std::vector<Transaction*> listTransactions() override;
   Transaction* findTransaction(std::string_view id) override;
   std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method) override;
+  std::vector<Transaction*> listTransactionsOfMethods(std::span<const std::string_view> methods) override;
   void makePersistent(std::span<const std::string_view> path) override;
   Instant now() override { return clock_.now(); }
   std::string newUuid() override { return options_.uuids(); }

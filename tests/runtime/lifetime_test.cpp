@@ -282,6 +282,26 @@ TEST_F(Lifetime, ASearchByCallFindsOfTheMethodWhatFollowsTheCall) {
   EXPECT_EQ(search("one", "test"), "bcd");
 }
 
+// Whatever they follow, in creation order across the methods asked for, as a plain filter finds them.
+TEST_F(Lifetime, ASearchByMethodsFindsAllOfThem) {
+  std::string found;
+  std::string filtered;
+  host.enqueue([&, this] {
+    for (const auto& [id, method] : {std::pair("a", "x"), {"b", "y"}, {"c", "z"}, {"d", "x"}, {"e", "y"}}) {
+      auto& transaction = host.table().create(id, method);
+      if (id == std::string_view("b")) transaction.fields<RecordingCall>() = {Text("one"), Text("two")};
+      wait(host.association(), transaction, {});
+    }
+  });
+  host.enqueue([&, this] {
+    constexpr std::array methods = {std::string_view("y"), std::string_view("x")};
+    for (const auto* transaction : host.listTransactionsOfMethods(methods)) found += transaction->ID;
+    for (const auto* transaction : host.Host::listTransactionsOfMethods(methods)) filtered += transaction->ID;
+  });
+  EXPECT_EQ(found, "abde");
+  EXPECT_EQ(filtered, found);
+}
+
 bool accepts(SipListening& listening, std::string_view name, std::string_view event) {
   return listening.accept(SipEventAddress(elementOf(event, name)));
 }

@@ -33,6 +33,9 @@ class Association : public Element, public FieldStore {
   std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method) const {
     return host_.listTransactionsOfCall(call_id, method);
   }
+  std::vector<Transaction*> listTransactionsOfMethods(std::span<const std::string_view> methods) const {
+    return host_.listTransactionsOfMethods(methods);
+  }
   int cancel(std::string_view id) const { return host_.cancel(id); }
 
   /// Hands a section, or the element at a longer path, to the host for keeping.

@@ -46,6 +46,9 @@ class Host {
   /// every one of `method` whose RecordingCall follows or records that call, or follows none. It serves a search that
   /// would otherwise read every answer: a host may keep an index for it, and by default it filters listTransactions.
   virtual std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method);
+  /// The live transactions of any of `methods`, in creation order. A host may keep an index for it, and by default it
+  /// filters listTransactions.
+  virtual std::vector<Transaction*> listTransactionsOfMethods(std::span<const std::string_view> methods);
 
   /// Keeps the element at that path of the association beyond this run.
   virtual void makePersistent(std::span<const std::string_view> path) = 0;

@@ -1,6 +1,7 @@
 #include "voip/subscriptions/pickup_offer.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "main/core/shared_fields.hpp"
 #include "main/dialling/party.hpp"
@@ -32,9 +33,12 @@ std::string canonicalUser(std::string_view uri) {
   return user.starts_with(DiallingSettings::internalPrefix) ? user.substr(1) : user;
 }
 
+// The calls being handed over, which a pickup by the entity would take.
+constexpr std::array kHandoverMethods = {std::string_view("transferCall"), std::string_view("deflectCall")};
+
 bool matchTransferPickupEvent(const Association& assoc, const Transaction& other, std::string_view entity) {
   const auto* handover = other.find<PickupHandover>();
-  if (handover == nullptr || (other.method != "transferCall" && other.method != "deflectCall")) return false;
+  if (handover == nullptr) return false;
 
   const auto entity_user = split_uri(entity).user;
   const auto isEntity = [&](std::string_view user) {
@@ -72,7 +76,8 @@ Text get_dialog_display(const Element& dialog, std::string_view side) {
 
 bool isTransferPickupEvent(const Association& assoc, std::string_view entity, const Element& document) {
   const auto matches = [&](const Transaction* other) { return matchTransferPickupEvent(assoc, *other, entity); };
-  return std::ranges::any_of(assoc.listTransactions(), matches) && hasEarlyIncoming(assoc, document);
+  return std::ranges::any_of(assoc.listTransactionsOfMethods(kHandoverMethods), matches) &&
+         hasEarlyIncoming(assoc, document);
 }
 
 bool isAllUsersPickupEvent(const Association& assoc, const Element& document) {
