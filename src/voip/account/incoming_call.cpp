@@ -1,6 +1,7 @@
 #include "voip/account/incoming_call.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "main/core/shared_fields.hpp"
 #include "main/core/stacks.hpp"
@@ -80,7 +81,7 @@ void storeIncomingCollabCall(const Association& assoc, TextView call_id, const E
 
 const Transaction* lastFollower(const Association& assoc, TextView call_id) {
   const Transaction* follower = nullptr;
-  for (const auto* transaction : assoc.listTransactions()) {
+  for (const auto* transaction : assoc.listTransactionsOfCall(call_id.value_or(""), {})) {
     if (followsCall(*transaction, call_id)) follower = transaction;
   }
   if (follower != nullptr) assoc.debug("replaced transaction ", follower->ID);
@@ -124,7 +125,8 @@ bool holdsReplacedCall(const Association& assoc, const Transaction& transaction,
 }
 
 bool isLeftToMonitor(const Association& assoc) {
-  const auto transactions = assoc.listTransactions();
+  constexpr std::array kMonitorMethods = {std::string_view("monitorCalls")};
+  const auto transactions = assoc.listTransactionsOfMethods(kMonitorMethods);
   const auto monitor = std::ranges::find_if(transactions, [](const auto* other) { return isCallMonitor(*other); });
   if (monitor == transactions.end()) return false;
   assoc.debug("replace handled by monitor ", (*monitor)->ID);
