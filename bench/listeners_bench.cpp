@@ -221,6 +221,30 @@ std::int64_t alternate(benchmark::State& state, Account& account, Element event,
   return account.reports == reports_per_event * state.iterations() ? reports_per_event : 0;
 }
 
+using Prepare = void (*)(Account&);
+using SetUp = void (*)(Account&, std::int64_t);
+
+void prepareVoip(Account& account) { account.monitorCalls(); }
+
+void usePickupCode(Account& account) {
+  account.runtime.association().ensureChild("featureCodes").replaceText("PICKUP_CALL", "8");
+}
+
+void preparePickups(Account& account) {
+  account.monitorCalls();
+  usePickupCode(account);
+}
+
+// Two notifications of the first monitor's subscription alternate, among the monitors that `set_up` starts; each
+// gives `reports` reports.
+void notificationsAmongMonitors(benchmark::State& state, Prepare prepare, SetUp set_up, Element first, Element second,
+                                std::int64_t reports) {
+  Account account;
+  prepare(account);
+  set_up(account, state.range(0));
+  expect(state, alternate(state, account, std::move(first), std::move(second), false) == reports);
+}
+
 void cstaCallAmongCalls(benchmark::State& state) {
   Account account;
   account.useCstaServer();
@@ -241,32 +265,23 @@ void cstaEventAmongMonitors(benchmark::State& state) {
 BENCHMARK(cstaEventAmongMonitors)->Arg(10)->Arg(1000);
 
 void presenceAmongMonitors(benchmark::State& state) {
-  Account account;
-  account.monitorCalls();
-  setUpPresenceMonitors(account, state.range(0));
   const auto uri = "sip:2000@pbx.example";
-  expect(state,
-         alternate(state, account, presenceNotification(uri, "open"), presenceNotification(uri, "closed"), false) == 1);
+  notificationsAmongMonitors(state, prepareVoip, setUpPresenceMonitors, presenceNotification(uri, "open"),
+                             presenceNotification(uri, "closed"), 1);
 }
 BENCHMARK(presenceAmongMonitors)->Arg(10)->Arg(1000);
 
 void featureAmongMonitors(benchmark::State& state) {
-  Account account;
-  account.monitorCalls();
-  setUpFeatureMonitors(account, state.range(0));
   const auto uri = "sip:*1000@pbx.example";
-  expect(state, alternate(state, account, dialogNotification(uri, "confirmed"), dialogNotification(uri, "terminated"),
-                          false) == 1);
+  notificationsAmongMonitors(state, prepareVoip, setUpFeatureMonitors, dialogNotification(uri, "confirmed"),
+                             dialogNotification(uri, "terminated"), 1);
 }
 BENCHMARK(featureAmongMonitors)->Arg(10)->Arg(1000);
 
 void dialogAmongMonitors(benchmark::State& state) {
-  Account account;
-  account.monitorCalls();
-  setUpPresenceMonitors(account, state.range(0));
   const auto uri = "sip:2000@pbx.example";
-  expect(state, alternate(state, account, dialogNotification(uri, "confirmed"), dialogNotification(uri, "terminated"),
-                          false) >= 1);
+  notificationsAmongMonitors(state, prepareVoip, setUpPresenceMonitors, dialogNotification(uri, "confirmed"),
+                             dialogNotification(uri, "terminated"), 1);
 }
 BENCHMARK(dialogAmongMonitors)->Arg(10)->Arg(1000);
 
@@ -289,10 +304,6 @@ void startGroupMonitors(Account& account, std::int64_t monitors, std::string_vie
   startGroupMonitors(account, monitors, "allUsers");
 }
 
-void usePickupCode(Account& account) {
-  account.runtime.association().ensureChild("featureCodes").replaceText("PICKUP_CALL", "8");
-}
-
 // A call that rings in the group, on offer while it is early.
 Element pickupNotification(std::string_view group, std::string_view state) {
   return elementOf("SubscriptionEvent", concat(R"({"uri":"sip:*8@)", group, R"(","subscription":"ACTIVE",
@@ -311,26 +322,18 @@ Element allUsersNotification(std::string_view group, std::string_view state) {
   return notification;
 }
 
-using SetUp = void (*)(Account&, std::int64_t);
-using Notification = Element (*)(std::string_view group, std::string_view state);
-
 // The call rings in the first monitor's group and is cleared, again and again.
-void offersAmongMonitors(benchmark::State& state, SetUp set_up, Notification notification) {
-  Account account;
-  account.monitorCalls();
-  usePickupCode(account);
-  set_up(account, state.range(0));
-  const auto group = "g0.example";
-  expect(state, alternate(state, account, notification(group, "early"), notification(group, "terminated"), false) >= 1);
-}
-
 void pickupAmongMonitors(benchmark::State& state) {
-  offersAmongMonitors(state, setUpPickupMonitors, pickupNotification);
+  const auto group = "g0.example";
+  notificationsAmongMonitors(state, preparePickups, setUpPickupMonitors, pickupNotification(group, "early"),
+                             pickupNotification(group, "terminated"), 1);
 }
 BENCHMARK(pickupAmongMonitors)->Arg(10)->Arg(1000);
 
 void allUsersPickupAmongMonitors(benchmark::State& state) {
-  offersAmongMonitors(state, setUpAllUsersMonitors, allUsersNotification);
+  const auto group = "g0.example";
+  notificationsAmongMonitors(state, preparePickups, setUpAllUsersMonitors, allUsersNotification(group, "early"),
+                             allUsersNotification(group, "terminated"), 2);
 }
 BENCHMARK(allUsersPickupAmongMonitors)->Arg(10)->Arg(1000);
 
@@ -411,8 +414,8 @@ BENCHMARK(mobileTransferAmongTransfers)->Arg(10)->Arg(1000);
 // The set-ups alone, once each: what the account needs first, and the set-up that is counted.
 struct SetUpAlone {
   const char* name;
-  void (*prepare)(Account& account);
-  void (*set_up)(Account& account, std::int64_t listeners);
+  Prepare prepare;
+  SetUp set_up;
 };
 
 void prepareCstaCalls(Account& account) {
@@ -420,11 +423,6 @@ void prepareCstaCalls(Account& account) {
   account.monitorDevice("monitor", "201", "x1");
 }
 void prepareCstaMonitors(Account& account) { account.useCstaServer(); }
-void prepareVoip(Account& account) { account.monitorCalls(); }
-void preparePickups(Account& account) {
-  account.monitorCalls();
-  usePickupCode(account);
-}
 void prepareRecordings(Account& account) {
   account.monitorCalls();
   useRecordingNumber(account);
