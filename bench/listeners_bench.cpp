@@ -3,26 +3,36 @@
 //
 // The work of one event runs in `deliverOne`, and each set-up in a function of its own, so that callgrind can count
 // their instructions alone: --toggle-collect='*deliverOne*', or '*setUpCstaCalls*' and so on.
+#include <array>
+
 #include "bench_account.hpp"
 #include "pal/runtime/json.hpp"
 
 namespace pal::bench {
 namespace {
 
+// A CSTA event of a call on the device of the monitor `reference`, with its connection and the parties.
+Element cstaCallEvent(std::string_view name, std::string_view reference, std::string_view parts) {
+  return elementOf("event", concat(R"({"event":")", name, R"(","monitorCrossRefID":")", reference, R"(",)", parts,
+                                   R"(,"cause":"normal"})"));
+}
+
+std::string connection(std::string_view name, std::string_view call_id, std::string_view device) {
+  return concat('"', name, R"(":{"callID":")", call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"})");
+}
+
+std::string party(std::string_view name, std::string_view device) {
+  return concat(R"(,")", name, R"(":{"deviceIdentifier":"sip:)", device, R"(@pbx.example"})");
+}
+
 Element heldEvent(std::string_view reference, std::string_view call_id, std::string_view device) {
-  return elementOf("event", concat(R"({"event":"HeldEvent","monitorCrossRefID":")", reference, R"(",
-      "heldConnection":{"callID":")",
-                                   call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"},
-      "holdingDevice":{"deviceIdentifier":"sip:)",
-                                   device, R"(@pbx.example"},"cause":"normal"})"));
+  return cstaCallEvent("HeldEvent", reference,
+                       connection("heldConnection", call_id, device) + party("holdingDevice", device));
 }
 
 Element retrievedEvent(std::string_view reference, std::string_view call_id, std::string_view device) {
-  return elementOf("event", concat(R"({"event":"RetrievedEvent","monitorCrossRefID":")", reference, R"(",
-      "retrievedConnection":{"callID":")",
-                                   call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"},
-      "retrievingDevice":{"deviceIdentifier":"sip:)",
-                                   device, R"(@pbx.example"},"cause":"normal"})"));
+  return cstaCallEvent("RetrievedEvent", reference,
+                       connection("retrievedConnection", call_id, device) + party("retrievingDevice", device));
 }
 
 // Calls placed from the monitored phone, each answered and established.
@@ -127,20 +137,6 @@ void useRecordingNumber(Account& account) {
   account.advance(10s);
 }
 
-// A CSTA event of a call on the device of the monitor `reference`, with its connection and the parties.
-Element cstaCallEvent(std::string_view name, std::string_view reference, std::string_view parts) {
-  return elementOf("event", concat(R"({"event":")", name, R"(","monitorCrossRefID":")", reference, R"(",)", parts,
-                                   R"(,"cause":"normal"})"));
-}
-
-std::string connection(std::string_view name, std::string_view call_id, std::string_view device) {
-  return concat('"', name, R"(":{"callID":")", call_id, R"(","deviceID":"sip:)", device, R"(@pbx.example"})");
-}
-
-std::string party(std::string_view name, std::string_view device) {
-  return concat(R"(,")", name, R"(":{"deviceIdentifier":"sip:)", device, R"(@pbx.example"})");
-}
-
 // The events of one call, or two, on the device 2000 of the monitor x0, in a cycle that leaves the device as it was:
 // 0 rings and clears a call, 1 initiates and clears one, 2 rings and diverts one, 3 rings two and transfers them.
 std::vector<Element> cstaCycle(std::int64_t kind) {
@@ -235,16 +231,6 @@ void preparePickups(Account& account) {
   usePickupCode(account);
 }
 
-// Two notifications of the first monitor's subscription alternate, among the monitors that `set_up` starts; each
-// gives `reports` reports.
-void notificationsAmongMonitors(benchmark::State& state, Prepare prepare, SetUp set_up, Element first, Element second,
-                                std::int64_t reports) {
-  Account account;
-  prepare(account);
-  set_up(account, state.range(0));
-  expect(state, alternate(state, account, std::move(first), std::move(second), false) == reports);
-}
-
 void cstaCallAmongCalls(benchmark::State& state) {
   Account account;
   account.useCstaServer();
@@ -263,27 +249,6 @@ void cstaEventAmongMonitors(benchmark::State& state) {
          alternate(state, account, heldEvent("x0", "71", "2000"), retrievedEvent("x0", "71", "2000"), true) >= 1);
 }
 BENCHMARK(cstaEventAmongMonitors)->Arg(10)->Arg(1000);
-
-void presenceAmongMonitors(benchmark::State& state) {
-  const auto uri = "sip:2000@pbx.example";
-  notificationsAmongMonitors(state, prepareVoip, setUpPresenceMonitors, presenceNotification(uri, "open"),
-                             presenceNotification(uri, "closed"), 1);
-}
-BENCHMARK(presenceAmongMonitors)->Arg(10)->Arg(1000);
-
-void featureAmongMonitors(benchmark::State& state) {
-  const auto uri = "sip:*1000@pbx.example";
-  notificationsAmongMonitors(state, prepareVoip, setUpFeatureMonitors, dialogNotification(uri, "confirmed"),
-                             dialogNotification(uri, "terminated"), 1);
-}
-BENCHMARK(featureAmongMonitors)->Arg(10)->Arg(1000);
-
-void dialogAmongMonitors(benchmark::State& state) {
-  const auto uri = "sip:2000@pbx.example";
-  notificationsAmongMonitors(state, prepareVoip, setUpPresenceMonitors, dialogNotification(uri, "confirmed"),
-                             dialogNotification(uri, "terminated"), 1);
-}
-BENCHMARK(dialogAmongMonitors)->Arg(10)->Arg(1000);
 
 // Each monitor watches a buddy of that user part in a domain of its own: g0.example, g1.example and so on.
 void startGroupMonitors(Account& account, std::int64_t monitors, std::string_view user) {
@@ -322,20 +287,74 @@ Element allUsersNotification(std::string_view group, std::string_view state) {
   return notification;
 }
 
-// The call rings in the first monitor's group and is cleared, again and again.
-void pickupAmongMonitors(benchmark::State& state) {
-  const auto group = "g0.example";
-  notificationsAmongMonitors(state, preparePickups, setUpPickupMonitors, pickupNotification(group, "early"),
-                             pickupNotification(group, "terminated"), 1);
-}
-BENCHMARK(pickupAmongMonitors)->Arg(10)->Arg(1000);
+// Two notifications of the first monitor's subscription alternate, among the monitors that `set_up` starts. Each
+// gives `reports` reports: those of that monitor alone.
+struct NotificationsAmongMonitors {
+  const char* name;
+  Prepare prepare;
+  SetUp set_up;
+  Element (*notification)(std::string_view address, std::string_view state);
+  const char* address;
+  std::array<const char*, 2> states;
+  std::int64_t reports;
+};
 
-void allUsersPickupAmongMonitors(benchmark::State& state) {
-  const auto group = "g0.example";
-  notificationsAmongMonitors(state, preparePickups, setUpAllUsersMonitors, allUsersNotification(group, "early"),
-                             allUsersNotification(group, "terminated"), 2);
-}
-BENCHMARK(allUsersPickupAmongMonitors)->Arg(10)->Arg(1000);
+// A pickup offer is of a call that rings in the first monitor's group and is then cleared.
+constexpr auto kNotifications = std::to_array<NotificationsAmongMonitors>({
+    {"presenceAmongMonitors",
+     prepareVoip,
+     setUpPresenceMonitors,
+     presenceNotification,
+     "sip:2000@pbx.example",
+     {"open", "closed"},
+     1},
+    {"featureAmongMonitors",
+     prepareVoip,
+     setUpFeatureMonitors,
+     dialogNotification,
+     "sip:*1000@pbx.example",
+     {"confirmed", "terminated"},
+     1},
+    {"dialogAmongMonitors",
+     prepareVoip,
+     setUpPresenceMonitors,
+     dialogNotification,
+     "sip:2000@pbx.example",
+     {"confirmed", "terminated"},
+     1},
+    {"pickupAmongMonitors",
+     preparePickups,
+     setUpPickupMonitors,
+     pickupNotification,
+     "g0.example",
+     {"early", "terminated"},
+     1},
+    {"allUsersPickupAmongMonitors",
+     preparePickups,
+     setUpAllUsersMonitors,
+     allUsersNotification,
+     "g0.example",
+     {"early", "terminated"},
+     2},
+});
+
+const bool kNotificationsRegistered = [] {
+  for (const auto& row : kNotifications) {
+    benchmark::RegisterBenchmark(
+        row.name,
+        [row](benchmark::State& state) {
+          Account account;
+          row.prepare(account);
+          row.set_up(account, state.range(0));
+          auto first = row.notification(row.address, row.states[0]);
+          auto second = row.notification(row.address, row.states[1]);
+          expect(state, alternate(state, account, std::move(first), std::move(second), false) == row.reports);
+        })
+        ->Arg(10)
+        ->Arg(1000);
+  }
+  return true;
+}();
 
 void transferAmongTransfers(benchmark::State& state) {
   Account account;
