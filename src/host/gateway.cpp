@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "host/lookup_check.hpp"
 #include "host/sip_listening.hpp"
 #include "pal/host/host.hpp"
 #include "pal/host/stopping.hpp"
@@ -158,6 +159,20 @@ std::string answeredMethod(const Element& answer) {
 }  // namespace
 
 std::string_view nameOf(Engine engine) { return kEngineNames.at(static_cast<std::size_t>(engine)); }
+
+bool CstaInterest::takes(const Element& event) const {
+  if (monitor) {
+    const auto named = event.getChild("monitorCrossRefID");
+    return !named || named.textView() == *monitor;
+  }
+  if (call) {
+    return std::ranges::any_of(event.children(), [&](const Element& part) {
+      const auto named = part.getChild("callID");
+      return named && named.textView() == *call;
+    });
+  }
+  return true;
+}
 std::string_view nameOf(RestEntry entry) { return kRestEntryNames.at(static_cast<std::size_t>(entry)); }
 
 struct Gateway::Index {
@@ -251,7 +266,7 @@ struct Gateway::Index {
     change(transaction, record);
   }
 
-  // Whatever may take the event is filed under one of these: a part of the event that names a call, its monitor,
+  // What CstaInterest::takes accepts is filed under one of these: a part of the event that names a call, its monitor,
   // or nothing.
   Transaction* nextCstaCandidate(const Element& event, std::uint64_t serial) const {
     Transaction* earliest = nullptr;
@@ -267,6 +282,8 @@ struct Gateway::Index {
     }
     return earliest;
   }
+
+  Transaction* scanCsta(const Element& event, std::uint64_t serial) const;
 
   void open(Transaction& transaction, OpenRequest request) {
     auto& record = traffic(transaction);
@@ -669,8 +686,22 @@ Transaction* Gateway::nextSipReceiver(const Element& event, const Transaction* a
   return nullptr;
 }
 
+// Every listener after `after`, in the order of beginnings, through its own test.
+Transaction* Gateway::Index::scanCsta(const Element& event, std::uint64_t serial) const {
+  for (auto next = recorded.upper_bound(serial); next != recorded.end(); ++next) {
+    const auto& record = *recordOf(*next->second);
+    if (record.csta_handler && record.csta_interest.takes(event)) return next->second;
+  }
+  return nullptr;
+}
+
 Transaction* Gateway::nextCstaReceiver(const Element& event, const Transaction* after, std::string& handler) {
   auto* next = index_->nextCstaCandidate(event, serialOf(after));
+  if constexpr (kCheckLookups) {
+    const auto* scanned = index_->scanCsta(event, serialOf(after));
+    checkLookup("CSTA receiver", next, scanned,
+                concat(event.getName(), " after ", after != nullptr ? after->ID : "the start"));
+  }
   if (next != nullptr) handler = *recordOf(*next)->csta_handler;
   return next;
 }

@@ -64,6 +64,9 @@ struct CstaInterest {
   /// A call's id: the listener takes the events of which a part names the call.
   Text call;
 
+  /// Whether the listener takes the event. The gateway's index files the listener by the same declaration.
+  bool takes(const Element& event) const;
+
   bool operator==(const CstaInterest&) const = default;
 };
 
