@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/lookup_check.hpp"
 #include "pal/host/host.hpp"
 
 namespace pal {
@@ -175,6 +176,15 @@ void TransactionTable::refileAnswers() {
   });
 }
 
+template <class Takes>
+std::vector<LiveTransaction*> TransactionTable::scan(const Takes& takes) const {
+  std::vector<LiveTransaction*> found;
+  for (const auto& live : transactions_) {
+    if (takes(*live)) found.push_back(live.get());
+  }
+  return found;
+}
+
 std::vector<LiveTransaction*> TransactionTable::ofCall(std::string_view call_id, std::string_view method) {
   refileAnswers();
   std::vector<LiveTransaction*> found;
@@ -191,6 +201,11 @@ std::vector<LiveTransaction*> TransactionTable::ofCall(std::string_view call_id,
   std::ranges::sort(found, {}, &LiveTransaction::serial);
   const auto duplicates = std::ranges::unique(found);
   found.erase(duplicates.begin(), duplicates.end());
+  if constexpr (kCheckLookups) {
+    checkLookup("transactions of a call", found,
+                scan([&](const LiveTransaction& live) { return concernsCall(live, call_id, method); }),
+                concat("call ", call_id, " and method ", method));
+  }
   return found;
 }
 
@@ -209,6 +224,11 @@ std::vector<LiveTransaction*> TransactionTable::ofMethods(std::span<const std::s
   std::ranges::sort(found, {}, &LiveTransaction::serial);
   const auto duplicates = std::ranges::unique(found);
   found.erase(duplicates.begin(), duplicates.end());
+  if constexpr (kCheckLookups) {
+    checkLookup("transactions of methods", found,
+                scan([&](const LiveTransaction& live) { return std::ranges::count(methods, live.method) > 0; }),
+                concat(methods.size(), " methods"));
+  }
   return found;
 }
 

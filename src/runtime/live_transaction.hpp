@@ -111,6 +111,9 @@ class TransactionTable {
   void fileMethod(LiveTransaction& transaction, bool add);
   void refileAnswer(LiveTransaction& transaction);
   void refileAnswers();
+  /// Every live transaction through `takes`, in creation order: what the indexes are checked against.
+  template <class Takes>
+  std::vector<LiveTransaction*> scan(const Takes& takes) const;
 
   const Clock& clock_;
   std::function<void(LiveTransaction&)> on_create_;

@@ -23,6 +23,9 @@ struct RecordingCall {
   friend bool operator==(const RecordingCall&, const RecordingCall&) = default;
 };
 
+/// Whether listTransactionsOfCall(call_id, method) lists this live transaction.
+bool concernsCall(const Transaction& transaction, std::string_view call_id, std::string_view method);
+
 class Host {
  public:
   virtual ~Host() = default;

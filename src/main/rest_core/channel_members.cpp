@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "host/lookup_check.hpp"
+
 namespace pal::velmor_ostrel {
 namespace {
 
@@ -139,32 +141,56 @@ void ChannelMembers::removeFilters(Seq seq, const Element& filters) {
   }
 }
 
-template <class Change>
-void ChannelMembers::forEachInterest(const Member& member, const Change& change) {
+template <class Interest>
+void ChannelMembers::interestsOf(const Member& member, const Interest& interest) {
   for (const auto& route : member.routes) {
-    auto& audience = audiences_[std::string(route.name)];
-    if (audience.selector == nullptr) audience.selector = route.selector;
     const auto* selector = route.selector;
     if (selector == nullptr) {
-      change(audience, audience.all, {});
+      interest(route, Scope::All, TextView());
       continue;
     }
-    const auto interest = [&](std::string_view id) {
-      change(audience, audience.every, id == selector->every ? TextView() : TextView(id));
+    const auto named = [&](std::string_view id) {
+      if (id == selector->every) {
+        interest(route, Scope::Every, TextView());
+      } else {
+        interest(route, Scope::Id, TextView(id));
+      }
     };
     for (const auto& filter : member.filters.children()) {
       if (filterName(filter) != selector->filter) continue;
-      change(audience, audience.all, {});
+      interest(route, Scope::All, TextView());
       const auto ids = selector->list.empty() ? Element() : filter.getChild(selector->list);
       if (!ids) {
-        change(audience, audience.every, {});
+        interest(route, Scope::Every, TextView());
       } else if (!isList(ids)) {
-        interest(ids.textView());
+        named(ids.textView());
       } else {
-        for (const auto& item : ids.children()) interest(item.textView());
+        for (const auto& item : ids.children()) named(item.textView());
       }
     }
   }
+}
+
+bool ChannelMembers::hears(const Member& member, std::string_view event_name, TextView id) {
+  bool heard = false;
+  interestsOf(member, [&](const EventRoute& route, Scope scope, TextView named) {
+    if (route.name != event_name) return;
+    switch (scope) {
+      case Scope::All: heard = heard || !id; break;
+      case Scope::Every: heard = heard || id.has_value(); break;
+      case Scope::Id: heard = heard || sameText(id, named); break;
+    }
+  });
+  return heard;
+}
+
+template <class Change>
+void ChannelMembers::forEachInterest(const Member& member, const Change& change) {
+  interestsOf(member, [&](const EventRoute& route, Scope scope, TextView id) {
+    auto& audience = audiences_[std::string(route.name)];
+    if (audience.selector == nullptr) audience.selector = route.selector;
+    change(audience, scope == Scope::All ? audience.all : audience.every, id);
+  });
 }
 
 // With an id, the member joins the set of that id; without, `seqs`.
@@ -250,10 +276,45 @@ const ChannelMembers::Seqs& ChannelMembers::audienceOf(const Audience& audience,
 
 void ChannelMembers::hearersOf(const Element& event, std::vector<Hearer>& hearers) const {
   const auto event_name = event.getChild("name").textView();
-  const auto found = audiences_.find(event_name);
-  if (found == audiences_.end()) return;
-  Seqs merged;
-  collect(audienceOf(found->second, event, merged), hearers, event_name);
+  const auto first = hearers.size();
+  if (const auto found = audiences_.find(event_name); found != audiences_.end()) {
+    Seqs merged;
+    collect(audienceOf(found->second, event, merged), hearers, event_name);
+  }
+  if constexpr (kCheckLookups) {
+    std::vector<Seq> by_index;
+    for (auto hearer = hearers.begin() + static_cast<std::ptrdiff_t>(first); hearer != hearers.end(); ++hearer) {
+      by_index.push_back(hearer->seq);
+    }
+    checkLookup("channel hearers", by_index, scanHearers(event), concat(event_name, " among ", members_.size()));
+  }
+}
+
+Text ChannelMembers::scalarOfOldestMember(const EventSelector& selector) const {
+  for (const auto& [seq, member] : members_) {
+    for (const auto& filter : member.filters.children()) {
+      if (filterName(filter) != selector.filter) continue;
+      const auto value = selector.list.empty() ? Element() : filter.getChild(selector.list);
+      return value && !isList(value) ? value.getText() : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+// Every member in joining order through its own routes and filters. An event that names no id is about the id of the
+// oldest filter of its kind, when that filter names one.
+std::vector<ChannelMembers::Seq> ChannelMembers::scanHearers(const Element& event) const {
+  const auto event_name = event.getChild("name").textView();
+  std::vector<Seq> heard;
+  for (const auto& [seq, member] : members_) {
+    const auto route = std::ranges::find(member.routes, event_name, &EventRoute::name);
+    if (route == member.routes.end()) continue;
+    const auto* selector = route->selector;
+    auto id = selector != nullptr && selector->named != nullptr ? selector->named(event) : std::nullopt;
+    if (selector != nullptr && !id) id = scalarOfOldestMember(*selector);
+    if (hears(member, event_name, id)) heard.push_back(seq);
+  }
+  return heard;
 }
 
 }  // namespace pal::velmor_ostrel

@@ -93,6 +93,15 @@ class ChannelMembers {
     std::unordered_map<std::string, Seqs, TextHash, std::equal_to<>> by_id;
   };
 
+  // What a member asks to hear: through its route of one event name, those events that name no member (`All`), every
+  // id (`Every`) or one id. Both the index and the scan below read a member's interests through this alone.
+  enum class Scope : std::uint8_t { All, Every, Id };
+  template <class Interest>
+  static void interestsOf(const Member& member, const Interest& interest);
+  static bool hears(const Member& member, std::string_view event_name, TextView id);
+  Text scalarOfOldestMember(const EventSelector& selector) const;
+  std::vector<Seq> scanHearers(const Element& event) const;
+
   bool wouldChange(const Element& filters) const;
   static void addId(IdList& list, const Element& item, Place place);
   static void removeId(IdList& list, const Element& item, Place place);

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "host/lookup_check.hpp"
 #include "main/dialling/party.hpp"
 #include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_numbers.hpp"
@@ -54,6 +55,21 @@ void sweep(Association& assoc, TransferFollowers& followers) {
   followers.entries_when_swept = followers.entries;
 }
 
+// Every live transaction through its own watch, in the order in which they began to follow.
+std::vector<Transaction*> scanFollowers(Association& assoc, TextView dialog, TextView second_dialog) {
+  std::vector<std::pair<std::uint64_t, Transaction*>> following;
+  for (auto* transaction : assoc.listTransactions()) {
+    const auto* watch = transaction->find<TransferWatch>();
+    if (watch != nullptr && (watch->follows(dialog) || watch->follows(second_dialog))) {
+      following.emplace_back(watch->begun, transaction);
+    }
+  }
+  std::ranges::sort(following);
+  std::vector<Transaction*> transfers;
+  for (const auto& [begun, transfer] : following) transfers.push_back(transfer);
+  return transfers;
+}
+
 // Those that follow either dialog, in the order in which they began to.
 std::vector<Transaction*> followersOf(Association& assoc, TextView dialog, TextView second_dialog) {
   auto& followers = assoc.fields<TransferFollowers>();
@@ -71,6 +87,10 @@ std::vector<Transaction*> followersOf(Association& assoc, TextView dialog, TextV
   std::vector<Transaction*> transfers;
   transfers.reserve(live.size());
   for (const auto& [begun, transfer] : live) transfers.push_back(transfer);
+  if constexpr (kCheckLookups) {
+    checkLookup("transfer followers", transfers, scanFollowers(assoc, dialog, second_dialog),
+                concat("dialogs ", dialog.value_or("none"), " and ", second_dialog.value_or("none")));
+  }
   return transfers;
 }
 
@@ -146,7 +166,11 @@ void followTransfer(Association& assoc, Transaction& transaction, Handler handle
   auto& followers = assoc.fields<TransferFollowers>();
   if (followers.entries >= 2 * std::max(followers.entries_when_swept, kFewestEntriesToSweep)) sweep(assoc, followers);
   auto& watch = transaction.fields<TransferWatch>();
-  watch = {.on_transfer_event = handler, .begun = ++followers.begun};
+  const auto owned = [](TextView named) { return named ? Text(*named) : std::nullopt; };
+  watch = {.on_transfer_event = handler,
+           .begun = ++followers.begun,
+           .dialog = owned(dialog),
+           .second_dialog = owned(second_dialog)};
   for (const auto named : {dialog, second_dialog}) {
     if (!named) continue;
     followers.by_dialog[std::string(*named)].push_back({.begun = watch.begun, .id = transaction.ID});

@@ -12,6 +12,10 @@ namespace pal::velmor_ostrel {
 struct TransferWatch {
   Handler on_transfer_event = nullptr;
   std::uint64_t begun = 0;  ///< When it began to follow them, which the monitor's record of its dialogs names too.
+  Text dialog;
+  Text second_dialog;
+
+  bool follows(TextView named) const { return sameText(named, dialog) || sameText(named, second_dialog); }
 };
 
 /// From now on the transfer-result events that name one of the dialogs go to `handler` on the transaction; those that

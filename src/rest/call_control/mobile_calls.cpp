@@ -16,12 +16,9 @@ constexpr auto kEventGrace = 1500ms;  // Lets the server's own time-out be repor
 constexpr auto kLinger = 100ms;
 constexpr std::string_view kSipRinging = "180 Ringing";
 
+// The dialogs that it transfers are those that its TransferWatch follows.
 struct MobileTransfer {
-  Text transfer_dialog;
-  Text second_dialog;
   std::chrono::seconds transfer_timeout{};
-
-  bool involves(TextView dialog) const { return sameText(dialog, transfer_dialog) || sameText(dialog, second_dialog); }
 };
 
 int queryGSMCallRestResponse(Association& assoc, Transaction& transaction, const Element& response) {
@@ -68,8 +65,8 @@ int transferCallRestProgress(Association& assoc, Transaction& transaction, const
   const auto dialog = event.getChildText("dialogId");
   const auto response = event.getChildText("response");
   assoc.debug("transferCallRestProgress: ", event.getChildText("name"), " ", dialog, " ", response);
-  const auto& transfer = transaction.fields<MobileTransfer>();
-  if (!transfer.involves(dialog) && !transfer.involves(event.getChildText("secondDialog"))) return 0;
+  const auto& watch = transaction.fields<TransferWatch>();
+  if (!watch.follows(dialog) && !watch.follows(event.getChildText("secondDialog"))) return 0;
   const auto failure = unlessNull(event.getChild("failure")).getText();
 
   if (response == "CONNECTED") return endTransfer(assoc, transaction, 0, "200 OK", event);
@@ -108,23 +105,21 @@ int queryGSMCallRest(Association& assoc, Transaction& transaction, const Element
 }
 
 int transferGSMCallRest(Association& assoc, Transaction& transaction, const Element& parameters) {
-  auto& transfer = transaction.fields<MobileTransfer>();
-  transfer = {.transfer_dialog = idParameter(parameters, {"dialogId", "callID"}),
-              .second_dialog = idParameter(parameters, {"secondDialog", "heldCall"}),
-              .transfer_timeout = transferTimeout(parameters)};
+  const auto dialog = idParameter(parameters, {"dialogId", "callID"});
+  const auto second_dialog = idParameter(parameters, {"secondDialog", "heldCall"});
+  const auto timeout = transaction.fields<MobileTransfer>().transfer_timeout = transferTimeout(parameters);
   const auto destination = parameters.getChildText("destinationUri");
-  if (!transfer.transfer_dialog || (!transfer.second_dialog && !destination)) {
+  if (!dialog || (!second_dialog && !destination)) {
     return result(assoc, transaction, kMandatoryParameterMissing);
   }
 
   const auto path = Path("cti/transferCall")
-                        .query("dialog", transfer.transfer_dialog)
-                        .query("secondDialog", transfer.second_dialog)
+                        .query("dialog", dialog)
+                        .query("secondDialog", second_dialog)
                         .query("target", normalizeOutboundURI(assoc, destination))
-                        .query("responseTimeout", transfer.transfer_timeout.count());
+                        .query("responseTimeout", timeout.count());
   // Events are no answer to its request: a cancelled transfer reports none of them.
-  followTransfer(assoc, transaction, unlessCancelled<transferCallRestProgress>, transfer.transfer_dialog,
-                 transfer.second_dialog);
+  followTransfer(assoc, transaction, unlessCancelled<transferCallRestProgress>, dialog, second_dialog);
   transaction.on_timer = transferCallRestTimeout;
   return send(assoc, transaction, rest_request(assoc, Method::Put, path), transferCallRestResponse);
 }
