@@ -221,3 +221,62 @@ TEST_F(RestChannelPairTest, TheChannelAsksForWhatItsMembersAskForAndEachHearsIts
 
 }  // namespace
 }  // namespace pal::test
+
+namespace pal::test {
+namespace {
+
+constexpr auto kRestCalls = R"({"stack":"REST"})";
+
+class RestChannelTest : public RestTest {
+ protected:
+  RestChannelTest() { giveAuthCookie(); }
+
+  Element sentFilters() const { return lastRequest().body.getChild("filters"); }
+
+  void meetingStarts(int meeting, std::string_view owner) {
+    message(concat(R"({"events":[{"name":"MEETING_EVENT","meetingId":)", meeting, R"(,"event":"START"}]})"), owner);
+  }
+};
+
+// A meetings monitor watches every meeting, so while one is on the channel its filter names no meeting: at its join,
+// at the re-attach after a loss, and at the leave of others.
+TEST_F(RestChannelTest, WhileAMeetingsMonitorRunsTheChannelAsksForEveryMeeting) {
+  call("c78", "monitorConference", R"({"sessionKey":"SECRET-78","meetingId":"78"})");
+  message(R"({"connection":"established"})", "c78");
+  call("all", "monitorMeetings");
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "TEXT"));
+  EXPECT_THAT(sentFilters(), IsJson(R"([{"name":"MEETING"}])"));
+
+  httpError("ECONNRESET: closed", "c78");
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+  EXPECT_THAT(sentFilters(), IsJson(R"([{"name":"MEETING"}])"));
+  meetingStarts(79, "c78");
+  EXPECT_THAT(takeProgress("all"), Contains("MeetingStarted"));
+
+  call("c80", "monitorConference", R"({"sessionKey":"SECRET-80","meetingId":"80"})");
+  cancel("c80");
+  EXPECT_THAT(takeRequests(), IsEmpty());
+  cancel("all");
+  EXPECT_THAT(sentFilters(), IsJson(R"([{"name":"MEETING","meetingIds":[78]}])"));
+}
+
+// Whoever owns the channel, and whatever a conference monitor has left in the association's filter.
+TEST_F(RestChannelTest, AMeetingsMonitorReportsEveryMeetingEventThatTheChannelBrings) {
+  call("c77", "monitorConference", R"({"sessionKey":"SECRET-77","meetingId":"77"})");
+  call("early", "monitorMeetings");
+  meetingStarts(78, "c77");
+  EXPECT_THAT(takeProgress("early"), ElementsAre("MeetingStarted"));
+  EXPECT_THAT(takeProgress("c77"), IsEmpty());
+
+  call("owner", "monitorCalls", kRestCalls);
+  call("c77b", "monitorConference", R"({"sessionKey":"SECRET-77","meetingId":"77"})");
+  cancel("c77");
+  call("s", "stopConferenceMonitor", R"({"meetingId":"77"})");
+  call("late", "monitorMeetings");
+  meetingStarts(78, "c77");
+  EXPECT_THAT(takeProgress("early"), ElementsAre("MeetingStarted"));
+  EXPECT_THAT(takeProgress("late"), ElementsAre("MeetingStarted"));
+}
+
+}  // namespace
+}  // namespace pal::test

@@ -27,6 +27,14 @@ constexpr auto kRoutes = std::to_array<EventRoute>({{"MEETING_EVENT", onMeetingE
 
 Text meetingOf(const Element& event) { return memberText(event, "meetingId"); }
 
+// The association's filter as a conference monitor may have narrowed it, opened up again: this monitor watches every
+// meeting of the user.
+Element everyMeeting(Association& assoc) {
+  const auto filter = getMeetingFilterInstance(assoc).cloneElement();
+  filter.removeChild("meetingIds");
+  return filter;
+}
+
 std::string reportNameOf(const Element& event) {
   const auto word = event.getChildText("event");
   if (!word) return concat(event.getChildText("name"));
@@ -41,7 +49,7 @@ std::string reportNameOf(const Element& event) {
 constexpr EventSelector kByMeeting = {.filter = "MEETING", .list = "meetingIds", .named = meetingOf};
 
 int monitorMeetings(Association& assoc, Transaction& transaction, const Element&) {
-  const auto request = newChannelRequest(assoc, {getMeetingFilterInstance(assoc)});
+  const auto request = newChannelRequest(assoc, {everyMeeting(assoc)});
   return startEventStreamerMonitor(assoc, transaction, request, {.events = kRoutes});
 }
 

@@ -8,7 +8,8 @@ namespace pal::velmor_ostrel {
 int monitorMeetings(Association& assoc, Transaction& transaction, const Element& parameters);
 int stopMeetingsMonitor(Association& assoc, Transaction& transaction, const Element& parameters);
 
-/// The association's one meeting filter, made on first use. What a monitor writes into it stays for all later ones.
+/// The association's one meeting filter, made on first use. A conference monitor narrows it to its meeting, and that
+/// stays in the association; a meetings monitor still asks for every meeting.
 Element getMeetingFilterInstance(Association& assoc);
 
 /// A meeting's events go to the monitors that watch that meeting, and to those that watch every one.

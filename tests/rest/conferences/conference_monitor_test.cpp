@@ -26,9 +26,11 @@ TEST_F(ConferenceMonitorTest, AGuestOpensAChannelOfItsOwnWithTheSession) {
   message(R"({"connection":"up"})", "m");
   EXPECT_EQ(resultOf("m"), "0");
 
+  // A meetings monitor watches every meeting, whatever the conference monitor left in the association's filter.
   call("all", "monitorMeetings");
   EXPECT_EQ(lastRequest().id, "all");
-  EXPECT_THAT(filters(), IsJson(R"([{"name":"MEETING","meetingIds":[7]}])"));
+  EXPECT_THAT(filters(), IsJson(R"([{"name":"MEETING"}])"));
+  EXPECT_THAT(section("collaboration").getChild("meetingfilter"), IsJson(R"({"name":"MEETING","meetingIds":[7]})"));
 }
 
 TEST_F(ConferenceMonitorTest, AUserSharesTheChannelAndMayNeedTheConferenceRecordFirst) {
