@@ -452,10 +452,23 @@ class LookupSequences : public LayerTest, public testing::WithParamInterface<Sha
                   R"(","state":")", state, R"(","last_status":200,"media_status":"ACTIVE"})");
   }
 
+  // A ringing call of the user's pickup list, which a transfer in hand may be offering.
+  void pickupOffer() {
+    if (chance(3)) {
+      start("monitorPresence", R"({"buddyUri":"sip:allUsers@example.com"})");
+      return;
+    }
+    news("pjsip", "SubscriptionEvent",
+         concat(R"({"uri":"sip:allUsers@example.com","subscription":"ACTIVE","body":{"dialog-info":{"@entity":"sip:)",
+                pickFrom(std::to_array<std::string_view>({"201", "202", "alice"})),
+                R"(@example.com","dialog":{"@id":"d1","@direction":"Recipient","@x-pickable":"true","state":"early",)",
+                R"("remote":{"identity":"sip:300@example.com"}}}}})"));
+  }
+
   void sipTransferStep() {
     const auto call_id = pickFrom(kSipCalls);
     const auto other = pickFrom(kSipCalls);
-    switch (pick(14)) {
+    switch (pick(16)) {
       case 0: start("monitorCalls", R"({"stack":"VOIP","monitorUri":"alice@example.com"})"); return;
       case 1: news("pjsip", "RegistrationEvent", R"({"acc_id":1,"status":200,"expiration":300})"); return;
       case 2: {
@@ -477,6 +490,12 @@ class LookupSequences : public LayerTest, public testing::WithParamInterface<Sha
         return;
       case 9: start("clearCall", concat(R"({"callID":")", call_id, R"("})")); return;
       case 10: news("pjsip", "CallMediaStateEvent", sipCall(call_id, "CONFIRMED")); return;
+      case 11:
+        news("pjsip", "ReplacedCallEvent",
+             concat(R"({"replaced_call":{"call_id":")", call_id, R"("},"new_call":{"call_id":")", other,
+                    R"(","acc_uri":"sip:200@example.com","remote_uri":"sip:202@example.com","role":"UAS"}})"));
+        return;
+      case 12: pickupOffer(); return;
       default: news("pjsip", "CallStateEvent", sipCall(call_id, pickFrom(kSipCallStates))); return;
     }
   }
