@@ -53,8 +53,10 @@ constexpr auto kCstaSessionNews =
 constexpr std::string_view kServiceAnswer = "Response";
 // The identity of a release: its answer is the SIP answer to a BYE.
 constexpr std::string_view kBye = "BYE";
-// The identity of a channel's opening frame, whose acceptance is the only answer that a channel awaits.
-constexpr std::string_view kChannelOpening = "channel";
+// The identity of a request on a channel. The server answers each one, the opening and every one sent again; a control
+// frame, such as a PING, awaits nothing.
+constexpr std::string_view kChannelRequest = "channel";
+constexpr std::string_view kRequestFrame = "TEXT";
 
 // One request that awaits its answer.
 struct OpenRequest {
@@ -308,6 +310,16 @@ struct Gateway::Index {
     change(transaction, record);
   }
 
+  static bool isChannelRequest(const OpenRequest& open) {
+    return open.engine == Engine::velmor_ostrel && open.identity == kChannelRequest;
+  }
+
+  // What went out on a channel that has ended awaits nothing any more.
+  static void dropChannel(Traffic& record) {
+    record.channel = false;
+    std::erase_if(record.open, isChannelRequest);
+  }
+
   // What SipListening::takes accepts of this event is filed under one of these.
   Transaction* nextSipCandidate(const SipEventAddress& event, std::uint64_t serial) const {
     Transaction* earliest = nullptr;
@@ -546,14 +558,13 @@ int Gateway::submitRest(Transaction& transaction, const Element& request) {
     }
     return code;
   }
-  const auto awaits_opening = [](const OpenRequest& open) { return open.identity == kChannelOpening; };
   if (endsRest(request)) {
-    record.channel = false;
-    std::erase_if(record.open, awaits_opening);
-  } else if (code >= 0 && !record.channel) {
-    // Only the frame that opens a channel is answered: later ones, a PING or a new filter, await nothing.
+    Index::dropChannel(record);
+  } else if (code >= 0) {
     record.channel = true;
-    index.open(transaction, {.engine = Engine::velmor_ostrel, .identity = std::string(kChannelOpening)});
+    if (requestMethod(request) == kRequestFrame) {
+      index.open(transaction, {.engine = Engine::velmor_ostrel, .identity = std::string(kChannelRequest)});
+    }
   }
   index.change(transaction, record);
   return code;
@@ -563,8 +574,7 @@ void Gateway::stoplistenRest(Transaction& transaction) {
   if (engines_.velmor_ostrel == nullptr) return;
   engines_.velmor_ostrel->stoplisten(transaction);
   auto& record = index_->traffic(transaction);
-  record.channel = false;
-  std::erase_if(record.open, [](const OpenRequest& open) { return open.identity == kChannelOpening; });
+  Index::dropChannel(record);
   index_->change(transaction, record);
 }
 
@@ -621,14 +631,13 @@ RestDelivery Gateway::takeRestEntry(Transaction& transaction, RestEntry entry, c
                                     RestOrigin origin) {
   auto& record = index_->traffic(transaction);
   const auto rest = [](const OpenRequest& open) { return open.engine == Engine::velmor_ostrel; };
-  const auto http = [&](const OpenRequest& open) { return rest(open) && open.identity != kChannelOpening; };
-  const auto opening = [&](const OpenRequest& open) { return rest(open) && open.identity == kChannelOpening; };
+  const auto http = [&](const OpenRequest& open) { return rest(open) && !Index::isChannelRequest(open); };
   if (entry == RestEntry::on_event) return {.awaited = record.channel, .origin = RestOrigin::Channel};
 
   auto request = record.open.end();
   switch (origin) {
     case RestOrigin::Request: request = Index::oldest(record, http); break;
-    case RestOrigin::Channel: request = Index::oldest(record, opening); break;
+    case RestOrigin::Channel: request = Index::oldest(record, Index::isChannelRequest); break;
     case RestOrigin::Unknown: request = Index::oldest(record, rest); break;
   }
   const bool failed = entry == RestEntry::HttpErrorResponse || entry == RestEntry::Fault;
@@ -640,14 +649,20 @@ RestDelivery Gateway::takeRestEntry(Transaction& transaction, RestEntry entry, c
     return {.awaited = breaks, .origin = RestOrigin::Channel};
   }
 
-  RestDelivery delivery{.awaited = true, .origin = opening(*request) ? RestOrigin::Channel : RestOrigin::Request};
-  if (delivery.origin == RestOrigin::Request && std::ranges::count_if(record.open, http) > 1) {
+  const bool on_channel = Index::isChannelRequest(*request);
+  RestDelivery delivery{.awaited = true, .origin = on_channel ? RestOrigin::Channel : RestOrigin::Request};
+  if (!on_channel && std::ranges::count_if(record.open, http) > 1) {
     delivery.on_response = request->on_response;
     delivery.on_http_error = request->on_http_error;
   }
   const bool answered = entry == RestEntry::on_response && element.getChild("resultCode").textView() != "PARTIAL";
-  if (failed && delivery.origin == RestOrigin::Channel) record.channel = false;
-  if (failed || answered) index_->settle(transaction, record, request);
+  if (failed && on_channel) {
+    // A broken channel answers none of the requests that went out on it.
+    Index::dropChannel(record);
+    index_->change(transaction, record);
+  } else if (failed || answered) {
+    index_->settle(transaction, record, request);
+  }
   return delivery;
 }
 

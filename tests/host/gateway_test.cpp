@@ -259,37 +259,45 @@ TEST_F(GatewayTest, AnAnswerIsTakenOnceAndOnlyByARequestThatAwaitsIt) {
     // Without saying where it comes from, it answers what has awaited longest, one request each.
     auto& twice = make(concat("t", serial));
     kind.ask(gateway(), twice);
-    if (kind.name == "a channel's acceptance") gateway().stoplistenRest(twice);
     kind.ask(gateway(), twice);
     EXPECT_TRUE(kind.unnamed(gateway(), twice)) << kind.name << ", without its origin";
-    if (kind.name != "a channel's acceptance") {
-      EXPECT_TRUE(kind.unnamed(gateway(), twice)) << kind.name << ", for the second request";
-    }
+    EXPECT_TRUE(kind.unnamed(gateway(), twice)) << kind.name << ", for the second request";
     EXPECT_FALSE(kind.answer(gateway(), twice)) << kind.name << ", when all are answered";
   }
 }
 
-// The monitor's token renewal is open beside its channel, whose frames since the opening await nothing.
-TEST_F(GatewayTest, AChannelAwaitsOnlyTheAnswerToItsOpening) {
+// Each request on a channel awaits its answer, the opening and every one sent again, while a control frame awaits
+// nothing. Answers that do not say where they come from meet the requests in the order in which these went out.
+TEST_F(GatewayTest, AChannelAwaitsTheAnswerToEachOfItsRequests) {
+  const auto take = [&](Transaction& transaction, RestEntry entry, RestOrigin origin) {
+    return gateway().takeRestEntry(transaction, entry, newElement("answer"), origin);
+  };
   auto& owner = make("owner");
   gateway().submitRest(owner, newWebSocketRequest("TEXT", ""));
-  EXPECT_EQ(gateway().takeRestEntry(owner, RestEntry::on_response, newElement("answer"), RestOrigin::Unknown).origin,
-            RestOrigin::Channel);
+  EXPECT_EQ(take(owner, RestEntry::on_response, RestOrigin::Unknown).origin, RestOrigin::Channel);
   gateway().submitRest(owner, newWebSocketRequest("PING", "PING"));
-  gateway().submitRest(owner, newRestRequest("POST", "authToken"));
   gateway().submitRest(owner, newWebSocketRequest("TEXT", ""));
-  const auto renewal =
-      gateway().takeRestEntry(owner, RestEntry::on_response, newElement("answer"), RestOrigin::Unknown);
+  gateway().submitRest(owner, newRestRequest("GET", "user/authToken"));
+  const auto resent = take(owner, RestEntry::on_response, RestOrigin::Unknown);
+  EXPECT_TRUE(resent.awaited);
+  EXPECT_EQ(resent.origin, RestOrigin::Channel);
+  const auto renewal = take(owner, RestEntry::on_response, RestOrigin::Unknown);
   EXPECT_TRUE(renewal.awaited);
   EXPECT_EQ(renewal.origin, RestOrigin::Request);
-  EXPECT_FALSE(
-      gateway().takeRestEntry(owner, RestEntry::on_response, newElement("answer"), RestOrigin::Unknown).awaited);
+  EXPECT_FALSE(take(owner, RestEntry::on_response, RestOrigin::Unknown).awaited);
   // A channel that awaits nothing may still break.
-  const auto broken =
-      gateway().takeRestEntry(owner, RestEntry::HttpErrorResponse, newElement("error"), RestOrigin::Unknown);
+  const auto broken = take(owner, RestEntry::HttpErrorResponse, RestOrigin::Unknown);
   EXPECT_TRUE(broken.awaited);
   EXPECT_EQ(broken.origin, RestOrigin::Channel);
   EXPECT_FALSE(gateway().listens(owner));
+
+  // A broken channel answers none of the requests that went out on it.
+  auto& other = make("other");
+  gateway().submitRest(other, newWebSocketRequest("TEXT", ""));
+  gateway().submitRest(other, newWebSocketRequest("TEXT", ""));
+  EXPECT_TRUE(take(other, RestEntry::HttpErrorResponse, RestOrigin::Channel).awaited);
+  EXPECT_FALSE(take(other, RestEntry::on_response, RestOrigin::Unknown).awaited);
+  EXPECT_FALSE(Gateway::holds(other));
 }
 
 // Each of two requests of one transaction keeps the continuation that it was sent with.

@@ -89,6 +89,32 @@ TEST_F(ChannelRenewal, TheChannelsAcceptanceAndTheRenewalsAnswerMeetTheirOwnRequ
   }
 }
 
+// A request that the channel sends again awaits its answer like the opening: an acceptance that does not say where it
+// comes from meets the join's request, which went out before the renewal, and re-arms the watch on the channel.
+TEST_F(ChannelRenewal, AnAcceptanceMeetsTheRequestOfAJoinRatherThanALaterRenewal) {
+  giveAuthCookie(60s);
+  call("calls", "monitorCalls", R"({"stack":"REST"})");
+  respond(R"({"accepted":true})", "calls");
+  advance(30s);
+  call("meetings", "monitorMeetings");
+  advance(29s);
+  call("data", "monitorClientData", R"({"applications":{"application":"phone"}})");
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT", "TEXT", "GET user/authToken?cookieEnabled=false"));
+
+  respond(R"({"accepted":true})", "calls");
+  respond(R"({"resultCode":"SUCCESS","result":{"token":"SECRET-new","expiresOn":1700003600000}})", "calls");
+  EXPECT_THAT(section("identification").getChild("restCookies"),
+              Is(R"({"X-Ostrel-AuthToken":{"token":"SECRET-new","expiresOn":"2023-11-14T23:13:20.000Z",
+                                           "expiresOnMillis":"1700003600000"}})"));
+  EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+  EXPECT_THAT(lastRequest().headers, Contains("X-Ostrel-AuthToken: SECRET-new"));
+
+  advance(7 * 24h - 59s);
+  EXPECT_THAT(takeProgress("calls"), IsEmpty());
+  advance(59s);
+  EXPECT_THAT(takeProgress("calls"), ElementsAre("MonitorLost", "MonitorRestart"));
+}
+
 // The re-attach sends the channel's request without waiting for the renewal, whose answer then only renews the token.
 TEST_F(ChannelRenewal, ARenewalThatOutlivesTheLossStillStoresItsToken) {
   call("calls", "monitorCalls", R"({"stack":"REST"})");
@@ -122,8 +148,11 @@ TEST_F(ChannelRenewal, AnOwnerThatWasCancelledStillRenewsForTheMonitorsThatShare
     giveAuthCookie();
     call("m1", "monitorCalls", R"({"stack":"REST"})");
     accept("m1");
+    // The server accepts the requests that the join and the leave send.
     call("m2", "monitorMeetings");
+    accept("m1");
     std::string_view(stop) == "cancel" ? cancel("m1") : call("s", "stopMonitor", R"({"stack":"REST"})");
+    accept("m1");
     giveAuthCookie(0ms);
     takeRequests();
 
