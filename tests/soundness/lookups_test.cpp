@@ -168,6 +168,9 @@ constexpr auto kChannelEvents = std::to_array<std::string_view>({
     R"({"name":"CLIENT_RELOAD"})",
 });
 
+// The first of them, which the call monitor and the transfers that it hands results to hear.
+constexpr std::size_t kCallEvents = 6;
+
 constexpr auto kSipCalls = std::to_array<std::string_view>({"in", "in2", "out", "out2"});
 constexpr auto kSipCallStates =
     std::to_array<std::string_view>({"EARLY", "CONNECTING", "CONFIRMED", "CONFIRMED", "DISCONNECTED"});
@@ -416,7 +419,7 @@ class LookupSequences : public LayerTest, public testing::WithParamInterface<Sha
     }
   }
 
-  // Of all kinds, or mostly transfer results.
+  // One to three events of the pool.
   std::string channelEvents(std::span<const std::string_view> pool = kChannelEvents) {
     std::string events;
     for (std::size_t count = 1 + pick(3); count > 0; --count) {
@@ -516,7 +519,7 @@ class LookupSequences : public LayerTest, public testing::WithParamInterface<Sha
       case 5: toLive("velmor_ostrel", "on_response", R"({"resultCode":"SUCCESS","result":{}})"); return;
       case 6: toLive("velmor_ostrel", "HttpErrorResponse", R"({"status":"503 Busy"})"); return;
       case 7: toLive("velmor_ostrel", "on_event", channelEvents()); return;
-      default: toLive("velmor_ostrel", "on_event", channelEvents(std::span(kChannelEvents).subspan(0, 6))); return;
+      default: toLive("velmor_ostrel", "on_event", channelEvents(std::span(kChannelEvents).first(kCallEvents))); return;
     }
   }
 
