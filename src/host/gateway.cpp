@@ -86,6 +86,15 @@ struct Traffic {
 
 using Listeners = std::map<std::uint64_t, Transaction*>;
 
+// How many texts of one length the listeners that take URIs containing them are filed under, by their first character,
+// so that a part of a URI that begins with no such character is passed over without a look-up.
+struct PartsOfALength {
+  int filed = 0;
+  std::array<int, 256> first_characters{};
+
+  bool mayBegin(char c) const { return first_characters.at(static_cast<unsigned char>(c)) > 0; }
+};
+
 void file(Listeners& listeners, std::uint64_t serial, Transaction* transaction, bool add) {
   if (add) {
     listeners.emplace(serial, transaction);
@@ -186,7 +195,7 @@ struct Gateway::Index {
   // text, by the text, with how many are filed under a text of each length.
   ListenersByText sip_by_uri;
   ListenersByText sip_by_part;
-  std::map<std::size_t, int> sip_part_lengths;
+  std::map<std::size_t, PartsOfALength> sip_part_lengths;
   Listeners sip_transfers;
   ListenersByText sip_by_call_id;
   std::map<std::int64_t, Listeners, std::less<>> sip_by_index;
@@ -228,9 +237,7 @@ struct Gateway::Index {
 
   // Files what the subscriber's handler declared it takes, or takes it out.
   void fileHolds(Transaction& transaction, const Traffic& record, bool add) {
-    for (const auto rule : {UriRule::Equals, UriRule::Contains}) {
-      for (const auto& [text, holds] : record.sip.holds(rule)) fileHeld(transaction, record, rule, text, add);
-    }
+    for (const auto& [held, holds] : record.sip.holds()) fileHeld(transaction, record, held.first, held.second, add);
   }
 
   void fileHeld(Transaction& transaction, const Traffic& record, UriRule rule, const std::string& text, bool add) {
@@ -239,18 +246,20 @@ struct Gateway::Index {
       return;
     }
     fileUnder(sip_by_part, text, record.serial, &transaction, add);
-    auto& filed = sip_part_lengths[text.size()];
-    filed += add ? 1 : -1;
-    if (filed == 0) sip_part_lengths.erase(text.size());
+    auto& parts = sip_part_lengths[text.size()];
+    const int change = add ? 1 : -1;
+    parts.filed += change;
+    if (!text.empty()) parts.first_characters.at(static_cast<unsigned char>(text.front())) += change;
+    if (parts.filed == 0) sip_part_lengths.erase(text.size());
   }
 
   // Those that take a URI that contains a text are under each part of the URI as long as such a text.
   void earliestUnderParts(std::string_view uri, std::uint64_t serial, Transaction*& earliest, std::uint64_t& at) const {
-    for (const auto& [length, filed] : sip_part_lengths) {
+    for (const auto& [length, parts] : sip_part_lengths) {
       if (length > uri.size()) break;
-      for (std::size_t offset = 0; offset + length <= uri.size(); ++offset) {
-        earliestUnder(sip_by_part, uri.substr(offset, length), serial, earliest, at);
-        if (length == 0) break;
+      if (length == 0) earliestUnder(sip_by_part, std::string_view(), serial, earliest, at);
+      for (std::size_t offset = 0; length > 0 && offset + length <= uri.size(); ++offset) {
+        if (parts.mayBegin(uri[offset])) earliestUnder(sip_by_part, uri.substr(offset, length), serial, earliest, at);
       }
     }
   }

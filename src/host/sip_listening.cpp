@@ -1,6 +1,7 @@
 #include "host/sip_listening.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 namespace pal {
 
@@ -65,17 +66,22 @@ void SipListening::callPlaced(int returned) {
 }
 
 bool SipListening::hold(UriRule rule, std::string_view text, bool held) {
-  auto& holds = rule == UriRule::Equals ? equal_uris_ : uri_parts_;
-  if (held) return ++holds[std::string(text)] == 1;
-  const auto found = holds.find(text);
-  if (found == holds.end() || --found->second > 0) return false;
-  holds.erase(found);
+  const std::pair<UriRule, std::string_view> key(rule, text);
+  if (held) {
+    const auto [found, added] = holds_.try_emplace({rule, std::string(text)}, 0);
+    return ++found->second == 1;
+  }
+  const auto found = holds_.find(key);
+  if (found == holds_.end() || --found->second > 0) return false;
+  holds_.erase(found);
   return true;
 }
 
 bool SipListening::takesUri(std::string_view uri) const {
-  return equal_uris_.contains(uri) ||
-         std::ranges::any_of(uri_parts_, [&](const auto& part) { return contains(uri, part.first); });
+  using Key = std::pair<UriRule, std::string_view>;
+  if (holds_.contains(Key(UriRule::Equals, uri))) return true;
+  const auto parts = std::ranges::subrange(holds_.lower_bound(Key(UriRule::Contains, "")), holds_.end());
+  return std::ranges::any_of(parts, [&](const auto& part) { return contains(uri, part.first.second); });
 }
 
 bool SipListening::takes(const SipEventAddress& event) const {

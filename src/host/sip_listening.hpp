@@ -5,6 +5,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "pal/host/element.hpp"
@@ -42,8 +44,16 @@ class SipListening {
     bool operator==(const Keys&) const = default;
   };
 
-  /// The texts that pick notifications by one rule, with how many holds each has.
-  using Holds = std::map<std::string, int, std::less<>>;
+  /// The texts that pick notifications, by rule, with how many holds each has.
+  struct HeldOrder {
+    using is_transparent = void;
+    template <class Left, class Right>
+    bool operator()(const Left& left, const Right& right) const {
+      return std::pair<UriRule, std::string_view>(left.first, left.second) <
+             std::pair<UriRule, std::string_view>(right.first, right.second);
+    }
+  };
+  using Holds = std::map<std::pair<UriRule, std::string>, int, HeldOrder>;
 
   Keys keys() const;
 
@@ -61,7 +71,7 @@ class SipListening {
 
   /// One hold more or less on a text. True when the text has become held, or is no longer held.
   bool hold(UriRule rule, std::string_view text, bool held);
-  const Holds& holds(UriRule rule) const { return rule == UriRule::Equals ? equal_uris_ : uri_parts_; }
+  const Holds& holds() const { return holds_; }
 
   /// Whether what the handler declared takes a notification of that subscription URI.
   bool takesUri(std::string_view uri) const;
@@ -89,8 +99,7 @@ class SipListening {
   bool notifications_ = false;
   bool transfer_ = false;
   std::vector<Call> calls_;
-  Holds equal_uris_;
-  Holds uri_parts_;
+  Holds holds_;
 };
 
 }  // namespace pal

@@ -109,7 +109,8 @@ int subscribeFeature(Association& assoc, Transaction& monitor, std::string_view 
     stoplisten(assoc, monitor);
     return finish(assoc, monitor, code, voipAnswer());
   }
-  recordSubscription(assoc, monitor, EventPackage::Dialog, record);
+  // Its own URI holds what it selects by, unless it was subscribed by another code than the stored one.
+  recordSubscription(assoc, monitor, EventPackage::Dialog, record, !contains(watch.feature_uri, *watch.selection));
   awaitFirstNotification(monitor);
   return 0;
 }

@@ -28,46 +28,40 @@ bool Subscriptions::has(std::string_view uri, EventPackage package) const {
   return findOldest(uri, package) != nullptr;
 }
 
-void recordSubscription(Association& assoc, Transaction& monitor, EventPackage package, const Element& record) {
+void recordSubscription(Association& assoc, Transaction& monitor, EventPackage package, const Element& record,
+                        bool by_its_uri) {
   auto& subscriptions = monitor.fields<Subscriptions>();
   const auto serial = subscriptions.next_serial_++;
   const Subscriptions::Key key{record.getChild("To").textView(), package, serial};
   subscriptions.index_.insert(key);
-  subscriptions.records_.emplace(serial, Subscriptions::Held{key, record});
-  assoc.gateway().followNotifications(monitor, UriRule::Equals, std::get<std::string>(key), true);
+  subscriptions.records_.emplace(serial, Subscriptions::Held{key, record, by_its_uri});
+  if (by_its_uri) assoc.gateway().followNotifications(monitor, UriRule::Equals, std::get<std::string>(key), true);
 }
 
-namespace {
-
-Element forget(Association& assoc, Transaction& monitor, const Element& record) {
-  if (record) assoc.gateway().followNotifications(monitor, UriRule::Equals, record.getChild("To").textView(), false);
+Element Subscriptions::take(Association& assoc, Transaction& monitor, Serial serial) {
+  const auto node = records_.extract(serial);
+  index_.erase(node.mapped().key);
+  const auto& [key, record, by_its_uri] = node.mapped();
+  if (by_its_uri) assoc.gateway().followNotifications(monitor, UriRule::Equals, std::get<std::string>(key), false);
   return record;
 }
-
-}  // namespace
 
 Element takeOldestSubscription(Association& assoc, Transaction& monitor, std::string_view uri, EventPackage package) {
   auto& subscriptions = monitor.fields<Subscriptions>();
   const auto* key = subscriptions.findOldest(uri, package);
-  return key != nullptr ? forget(assoc, monitor, subscriptions.take(std::get<Subscriptions::Serial>(*key))) : Element();
+  return key != nullptr ? subscriptions.take(assoc, monitor, std::get<Subscriptions::Serial>(*key)) : Element();
 }
 
 Element takeNewestSubscription(Association& assoc, Transaction& monitor) {
   auto& subscriptions = monitor.fields<Subscriptions>();
   if (subscriptions.empty()) return {};
-  return forget(assoc, monitor, subscriptions.take(subscriptions.records_.rbegin()->first));
+  return subscriptions.take(assoc, monitor, subscriptions.records_.rbegin()->first);
 }
 
 const Subscriptions::Key* Subscriptions::findOldest(std::string_view uri, EventPackage package) const {
   const auto found = index_.lower_bound(Key{uri, package, 0});
   if (found == index_.end() || std::get<std::string>(*found) != uri) return nullptr;
   return std::get<EventPackage>(*found) == package ? &*found : nullptr;
-}
-
-Element Subscriptions::take(Serial serial) {
-  const auto node = records_.extract(serial);
-  index_.erase(node.mapped().key);
-  return node.mapped().record;
 }
 
 Element newSubscription(const Association& assoc, std::string_view kind, std::string_view uri, EventPackage package,

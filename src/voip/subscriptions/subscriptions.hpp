@@ -32,22 +32,25 @@ class Subscriptions {
   struct Held {
     Key key;
     Element record;
+    bool by_its_uri;
   };
 
-  friend void recordSubscription(Association&, Transaction&, EventPackage, const Element&);
+  friend void recordSubscription(Association&, Transaction&, EventPackage, const Element&, bool);
   friend Element takeOldestSubscription(Association&, Transaction&, std::string_view, EventPackage);
   friend Element takeNewestSubscription(Association&, Transaction&);
 
   const Key* findOldest(std::string_view uri, EventPackage package) const;
-  Element take(Serial serial);
+  Element take(Association& assoc, Transaction& monitor, Serial serial);
 
   std::map<Serial, Held> records_;
   std::set<Key> index_;
   Serial next_serial_ = 0;
 };
 
-/// Keeps the record of a subscription that went out on the monitor.
-void recordSubscription(Association& assoc, Transaction& monitor, EventPackage package, const Element& record);
+/// Keeps the record of a subscription that went out on the monitor. While it holds the record, the monitor takes the
+/// notifications of its URI; `by_its_uri` is false when another of its rules takes them already.
+void recordSubscription(Association& assoc, Transaction& monitor, EventPackage package, const Element& record,
+                        bool by_its_uri = true);
 /// These remove a record and return it. Absent when there is none.
 Element takeOldestSubscription(Association& assoc, Transaction& monitor, std::string_view uri, EventPackage package);
 Element takeNewestSubscription(Association& assoc, Transaction& monitor);
