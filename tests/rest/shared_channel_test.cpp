@@ -268,7 +268,8 @@ TEST_F(RestChannelTest, AMeetingsMonitorReportsEveryMeetingEventThatTheChannelBr
   EXPECT_THAT(takeProgress("early"), ElementsAre("MeetingStarted"));
   EXPECT_THAT(takeProgress("c77"), IsEmpty());
 
-  call("owner", "monitorCalls", kRestCalls);
+  // The owner is cancelled, and goes on carrying the channel for the others.
+  call("calls", "monitorCalls", kRestCalls);
   call("c77b", "monitorConference", R"({"sessionKey":"SECRET-77","meetingId":"77"})");
   cancel("c77");
   call("s", "stopConferenceMonitor", R"({"meetingId":"77"})");

@@ -91,8 +91,8 @@ void reportSuccess(Association& assoc, Transaction& monitor, const Element& mess
   monitor.fields<StreamMember>().monitor_callbacks.success(assoc, monitor, message, answer);
 }
 
-// A member that ended without leaving, as after a Fault, leaves before the channel asks for anything again, so that
-// it asks for what the live members ask for. False when none is left.
+// A member that ended without leaving leaves when the channel finds it gone: at an event, or before a re-attach asks
+// for what the members ask for. False when none is left.
 bool forgetLostMembers(Association& assoc, Transaction& owner) {
   auto& channel = owner.fields<StreamChannel>();
   const auto lost = channel.members.keepIf([&](const std::string& id) { return liveMember(assoc, id) != nullptr; });
@@ -134,7 +134,12 @@ void demultiplex(Association& assoc, Transaction& owner, const Element& message,
     if (hears) ++heard;
     if (awaits) ++waiting;
   }
-  if (lost) membershipChanged(assoc, owner);
+  if (!lost) return;
+  if (forgetLostMembers(assoc, owner)) {
+    membershipChanged(assoc, owner);
+  } else {
+    cancelEventStreamer(assoc, owner);
+  }
 }
 
 int onEventStreamerEvent(Association& assoc, Transaction& owner, const Element& message) {
@@ -178,12 +183,8 @@ int resubmitESFilters(Association& assoc, Transaction& owner, const Element& fil
 }
 
 // Unless `changed` tells that the filters differ from those sent last, a change of membership that leaves them as they
-// were sends nothing. A channel that nobody is left on closes.
+// were sends nothing.
 int resubmitIfChanged(Association& assoc, Transaction& owner, bool changed = false) {
-  if (!forgetLostMembers(assoc, owner)) {
-    cancelEventStreamer(assoc, owner);
-    return 0;
-  }
   const auto& channel = owner.fields<StreamChannel>();
   const auto filters = channel.members.combinedFilters();
   return !changed && sameJson(filters, channel.sent_filters) ? 0 : resubmitESFilters(assoc, owner, filters);
