@@ -17,10 +17,8 @@ int reportEvent(Association& assoc, Transaction& monitor, std::string_view name,
 int stopMonitorsOf(Association& assoc, Transaction& stopper, std::string_view method,
                    std::string_view result_without_any) {
   const auto monitors = runningMonitors(assoc, method);
-  for (auto* monitor : monitors) {
-    assoc.debug(stopper.method, ": stopping ", monitor->ID);
-    stopEventStreamerMonitor(assoc, *monitor);
-  }
+  for (const auto* monitor : monitors) assoc.debug(stopper.method, ": stopping ", monitor->ID);
+  stopEventStreamerMonitors(assoc, monitors);
   return result(assoc, stopper, monitors.empty() ? result_without_any : ResultCode::none());
 }
 

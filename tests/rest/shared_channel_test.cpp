@@ -268,7 +268,8 @@ TEST_F(RestChannelTest, AMeetingsMonitorReportsEveryMeetingEventThatTheChannelBr
   EXPECT_THAT(takeProgress("early"), ElementsAre("MeetingStarted"));
   EXPECT_THAT(takeProgress("c77"), IsEmpty());
 
-  call("owner", "monitorCalls", kRestCalls);
+  // The owner is cancelled, and goes on carrying the channel for the others.
+  call("calls", "monitorCalls", kRestCalls);
   call("c77b", "monitorConference", R"({"sessionKey":"SECRET-77","meetingId":"77"})");
   cancel("c77");
   call("s", "stopConferenceMonitor", R"({"meetingId":"77"})");
@@ -276,6 +277,59 @@ TEST_F(RestChannelTest, AMeetingsMonitorReportsEveryMeetingEventThatTheChannelBr
   meetingStarts(78, "c77");
   EXPECT_THAT(takeProgress("early"), ElementsAre("MeetingStarted"));
   EXPECT_THAT(takeProgress("late"), ElementsAre("MeetingStarted"));
+}
+
+// Several members of one kind end with one stop: the channel asks once for what the others still ask for.
+struct Several {
+  const char* start;
+  std::array<const char*, 3> parameters;
+  const char* stop;
+  const char* stop_parameters;
+};
+
+const std::array<Several, 5> kSeveral = {{
+    {"monitorCalls", {kRestCalls, kRestCalls, kRestCalls}, "stopMonitor", kRestCalls},
+    {"monitorClientData",
+     {R"({"applications":{"a":"app0"}})", R"({"applications":{"a":"app1"}})", R"({"applications":{"a":"app2"}})"},
+     "stopClientDataMonitor",
+     "{}"},
+    {"monitorCallQueue",
+     {R"({"queueId":"5"})", R"({"queueId":"5","QueueID":"6"})", R"({"queueId":"5","QueueID":"7"})"},
+     "stopCallQueueMonitor",
+     R"({"queueId":"5"})"},
+    {"monitorMeetings", {"{}", "{}", "{}"}, "stopMeetingsMonitor", "{}"},
+    {"monitorConference",
+     {R"({"meetingId":"1","sessionKey":"SECRET"})", R"({"meetingId":"2","sessionKey":"SECRET"})",
+      R"({"meetingId":"3","sessionKey":"SECRET"})"},
+     "stopConferenceMonitor",
+     R"({"sessionKey":"SECRET"})"},
+}};
+
+TEST_F(RestChannelTest, OneStopOfSeveralMembersSendsOneRequest) {
+  for (const auto& kind : kSeveral) {
+    SCOPED_TRACE(kind.start);
+    restartAttached();
+    giveAuthCookie();
+    given(R"({"acdQueues":{"q5":{"id":"5"}}})");
+    const bool calls = std::string_view(kind.start) == "monitorCalls";
+    call("owner", calls ? "monitorMeetings" : "monitorCalls", calls ? "{}" : kRestCalls);
+    const auto owners_filters = calls ? R"([{"name":"MEETING"}])" : R"([{"name":"CTI"}])";
+    accept("owner");
+    for (std::size_t index = 0; index < kind.parameters.size(); ++index) {
+      call(concat("m", index), kind.start, kind.parameters.at(index));
+    }
+    takeRequests();
+
+    call("stop", kind.stop, kind.stop_parameters);
+    EXPECT_EQ(resultOf("stop"), "none");
+    EXPECT_THAT(takeRequests(), ElementsAre("TEXT"));
+    EXPECT_THAT(sentFilters(), IsJson(owners_filters));
+    for (std::size_t index = 0; index < kind.parameters.size(); ++index) {
+      EXPECT_EQ(resultOf(concat("m", index)), kMonitorCancelled);
+    }
+    advance(1h);
+    EXPECT_THAT(live(), ElementsAre("owner"));
+  }
 }
 
 }  // namespace

@@ -70,6 +70,15 @@ void ChannelMembers::leave(Seq seq) {
   members_.erase(found);
 }
 
+std::vector<ChannelMembers::Seq> ChannelMembers::keepIf(const std::function<bool(const std::string& id)>& keeps) {
+  std::vector<Seq> gone;
+  for (const auto& [seq, member] : members_) {
+    if (!keeps(member.id)) gone.push_back(seq);
+  }
+  for (const auto seq : gone) leave(seq);
+  return gone;
+}
+
 void ChannelMembers::clear() {
   members_.clear();
   kinds_.clear();

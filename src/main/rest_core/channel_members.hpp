@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <span>
@@ -40,6 +41,8 @@ class ChannelMembers {
   /// Gives a member other filters, in the same place.
   void refilter(Seq seq, const Element& filters);
   void leave(Seq seq);
+  /// Those leave whose ID the test rejects. Their places, in joining order.
+  std::vector<Seq> keepIf(const std::function<bool(const std::string& id)>& keeps);
   void clear();
 
   bool empty() const { return members_.empty(); }

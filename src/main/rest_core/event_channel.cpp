@@ -19,7 +19,7 @@ struct BackOff {
 constexpr auto kBackOffs = std::to_array<BackOff>({{16, 900s}, {11, 300s}, {6, 60s}, {1, 1s}});
 
 int onEventStreamerLost(Association& assoc, Transaction& owner, const Element& error);
-int resubmitIfChanged(Association& assoc, Transaction& owner);
+void membershipChanged(Association& assoc, Transaction& owner, bool changed = false);
 
 // The owner's record of its members is kept apart from the host's list, so a member may be gone.
 Transaction* liveMember(const Association& assoc, const std::string& id) {
@@ -37,6 +37,12 @@ std::vector<Transaction*> membersOf(const Association& assoc, Transaction& owner
 
 struct SharedChannels {
   std::vector<std::string> owners;  // In opening order. Those that have stopped carrying are dropped on the way.
+};
+
+// While a change of several members is under way, the channels that it changed, which send their requests at its end.
+struct PendingResends {
+  int depth = 0;
+  std::vector<std::string> owners;
 };
 
 bool sameJson(const Element& one, const Element& other) {
@@ -85,25 +91,22 @@ void reportSuccess(Association& assoc, Transaction& monitor, const Element& mess
   monitor.fields<StreamMember>().monitor_callbacks.success(assoc, monitor, message, answer);
 }
 
-// A member that ended without leaving, as after a Fault, leaves now.
-void forgetLostMembers(Association& assoc, Transaction& owner, std::span<const ChannelMembers::Seq> lost) {
-  if (lost.empty()) return;
+// A member that ended without leaving leaves when the channel finds it gone: at an event, or before a re-attach asks
+// for what the members ask for. False when none is left.
+bool forgetLostMembers(Association& assoc, Transaction& owner) {
   auto& channel = owner.fields<StreamChannel>();
+  const auto lost = channel.members.keepIf([&](const std::string& id) { return liveMember(assoc, id) != nullptr; });
   for (const auto seq : lost) {
-    assoc.debug("onEventStreamerEvent: a member of ", owner.ID, " is gone");
-    channel.members.leave(seq);
+    assoc.debug("a member of the channel of ", owner.ID, " is gone");
+    channel.awaiting_result.erase(seq);
   }
-  if (channel.members.empty()) {
-    cancelEventStreamer(assoc, owner);
-  } else {
-    resubmitIfChanged(assoc, owner);
-  }
+  return !channel.members.empty();
 }
 
-void deliverEvent(Association& assoc, Transaction& member, const ChannelMembers::Hearer& hearer, bool awaits,
-                  const Element& message, const Element& event) {
+void deliverEvent(Association& assoc, Transaction& member, StreamHandler handler, bool awaits, const Element& message,
+                  const Element& event) {
   if (awaits && !member.reported) reportSuccess(assoc, member, message, namedEventOrNothing(event));
-  if (hearer.handler != nullptr) hearer.handler(assoc, member, message, event);
+  if (handler != nullptr) handler(assoc, member, message, event);
   assoc.debug("onDemuxedStreamerEvent: ", event.getChildText("name"), " for ", member.method, " ", member.ID);
 }
 
@@ -117,22 +120,26 @@ void demultiplex(Association& assoc, Transaction& owner, const Element& message,
   const auto awaiting = std::exchange(channel.awaiting_result, {});
   if (hearers.empty()) assoc.debug("onEventStreamerEvent: nobody asked for ", event.getChildText("name"));
 
-  std::vector<ChannelMembers::Seq> lost;
+  bool lost = false;
   auto heard = hearers.begin();
   auto waiting = awaiting.begin();
   while (heard != hearers.end() || waiting != awaiting.end()) {
-    const bool hears = heard != hearers.end() && (waiting == awaiting.end() || heard->seq <= waiting->seq);
-    const bool awaits = waiting != awaiting.end() && (heard == hearers.end() || waiting->seq <= heard->seq);
-    const auto& next = hears ? *heard : *waiting;
-    if (auto* member = liveMember(assoc, next.id)) {
-      deliverEvent(assoc, *member, hears ? next : ChannelMembers::Hearer{}, awaits, message, event);
+    const bool hears = heard != hearers.end() && (waiting == awaiting.end() || heard->seq <= waiting->first);
+    const bool awaits = waiting != awaiting.end() && (heard == hearers.end() || waiting->first <= heard->seq);
+    if (auto* member = liveMember(assoc, hears ? heard->id : waiting->second)) {
+      deliverEvent(assoc, *member, hears ? heard->handler : nullptr, awaits, message, event);
     } else {
-      lost.push_back(next.seq);
+      lost = true;
     }
     if (hears) ++heard;
     if (awaits) ++waiting;
   }
-  forgetLostMembers(assoc, owner, lost);
+  if (!lost) return;
+  if (forgetLostMembers(assoc, owner)) {
+    membershipChanged(assoc, owner);
+  } else {
+    cancelEventStreamer(assoc, owner);
+  }
 }
 
 int onEventStreamerEvent(Association& assoc, Transaction& owner, const Element& message) {
@@ -175,15 +182,30 @@ int resubmitESFilters(Association& assoc, Transaction& owner, const Element& fil
   return code;
 }
 
-// A change of membership that leaves the filters as they were sends nothing.
-int resubmitIfChanged(Association& assoc, Transaction& owner) {
+// Unless `changed` tells that the filters differ from those sent last, a change of membership that leaves them as they
+// were sends nothing.
+int resubmitIfChanged(Association& assoc, Transaction& owner, bool changed = false) {
   const auto& channel = owner.fields<StreamChannel>();
   const auto filters = channel.members.combinedFilters();
-  return sameJson(filters, channel.sent_filters) ? 0 : resubmitESFilters(assoc, owner, filters);
+  return !changed && sameJson(filters, channel.sent_filters) ? 0 : resubmitESFilters(assoc, owner, filters);
+}
+
+// The channel asks for what its members ask for now: at once, or at the end of the change of membership under way.
+void membershipChanged(Association& assoc, Transaction& owner, bool changed) {
+  auto& pending = assoc.fields<PendingResends>();
+  if (pending.depth == 0) {
+    resubmitIfChanged(assoc, owner, changed);
+  } else if (std::ranges::count(pending.owners, owner.ID) == 0) {
+    pending.owners.push_back(owner.ID);
+  }
 }
 
 int reattachEventStreamer(Association& assoc, Transaction& owner, const Element&) {
   if (!carriesChannel(owner)) return 0;
+  if (!forgetLostMembers(assoc, owner)) {
+    cancelEventStreamer(assoc, owner);
+    return 0;
+  }
   auto& channel = owner.fields<StreamChannel>();
   channel.reattach = true;
   ++channel.retries;
@@ -285,8 +307,8 @@ void admitMember(Association& assoc, Transaction& owner, Transaction& member) {
   const auto joined = channel.members.join(member.ID, joining.restart_request.getChild("data", "filters"),
                                            joining.monitor_callbacks.events);
   joining.seq = joined.seq;
-  channel.awaiting_result.push_back({joining.seq, member.ID, nullptr});
-  if (joined.changed) resubmitESFilters(assoc, owner, channel.members.combinedFilters());
+  channel.awaiting_result.emplace(joining.seq, member.ID);
+  if (joined.changed) membershipChanged(assoc, owner, true);
 }
 
 int refilterMember(Association& assoc, Transaction& owner, Transaction& member, const Element& request) {
@@ -307,15 +329,31 @@ void dismissMember(Association& assoc, Transaction& owner, Transaction& member) 
   auto& channel = owner.fields<StreamChannel>();
   const auto seq = member.fields<StreamMember>().seq;
   channel.members.leave(seq);
-  std::erase_if(channel.awaiting_result, [&](const ChannelMembers::Hearer& waiting) { return waiting.seq == seq; });
+  channel.awaiting_result.erase(seq);
   if (channel.members.empty()) {
     cancelEventStreamer(assoc, owner);
     return;
   }
-  if (assoc.host().logs(LogLevel::Info)) {
+  if (&member == &owner && assoc.host().logs(LogLevel::Info)) {
     for (const auto& id : channel.members.ids()) assoc.info("onEventStreamerCancel: ", id, " still sharing");
   }
-  resubmitIfChanged(assoc, owner);
+  membershipChanged(assoc, owner);
+}
+
+void changeMembers(Association& assoc, const std::function<void()>& change) {
+  auto& pending = assoc.fields<PendingResends>();
+  ++pending.depth;
+  try {
+    change();
+  } catch (...) {
+    --pending.depth;
+    throw;
+  }
+  if (--pending.depth > 0) return;
+  for (const auto& id : std::exchange(pending.owners, {})) {
+    auto* owner = assoc.findTransaction(id);
+    if (owner != nullptr && carriesChannel(*owner)) resubmitIfChanged(assoc, *owner);
+  }
 }
 
 void cancelEventStreamer(Association& assoc, Transaction& owner) {

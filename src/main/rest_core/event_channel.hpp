@@ -1,6 +1,7 @@
 // The owner's side of the event streamer: the channel's life from opening to closing. Monitors use event_streamer.hpp.
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,12 @@ struct StreamMember {
 /// `on_http_error`: those belong to the owner's requests, which may await their answers while the channel awaits its.
 struct StreamChannel {
   ChannelMembers members;
-  Element sent_filters;                                 ///< What the channel asked for last.
-  std::vector<ChannelMembers::Hearer> awaiting_result;  ///< Members that joined since the last event, in order.
-  bool reattach = false;                                ///< From a re-attach until the next message.
-  int retries = 0;                                      ///< Re-attaches since the last event.
-  Handler on_answer = nullptr;                          ///< For the acceptance of the channel request.
-  Handler on_error = nullptr;                           ///< One-shot, for an error of the channel or its request.
+  Element sent_filters;                                        ///< What the channel asked for last.
+  std::map<ChannelMembers::Seq, std::string> awaiting_result;  ///< The IDs of members that joined since the last event.
+  bool reattach = false;                                       ///< From a re-attach until the next message.
+  int retries = 0;                                             ///< Re-attaches since the last event.
+  Handler on_answer = nullptr;                                 ///< For the acceptance of the channel request.
+  Handler on_error = nullptr;  ///< One-shot, for an error of the channel or its request.
 };
 
 bool carriesChannel(const Transaction& transaction);
@@ -46,7 +47,8 @@ void admitMember(Association& assoc, Transaction& owner, Transaction& member);
 /// The member asks for the filters of `request` from now on. When the channel's request cannot be sent, the return is
 /// negative and the member keeps its old ones.
 int refilterMember(Association& assoc, Transaction& owner, Transaction& member, const Element& request);
-/// The member leaves. The last one closes the channel.
+/// The member leaves. The last one closes the channel; otherwise it asks for what the others ask for, at once or at the
+/// end of the change of membership under way (changeMembers).
 void dismissMember(Association& assoc, Transaction& owner, Transaction& member);
 
 /// Closes the channel.

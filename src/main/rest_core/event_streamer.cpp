@@ -106,6 +106,12 @@ void stopEventStreamerMonitor(Association& assoc, Transaction& monitor) {
   cancelForLayer(assoc, monitor.ID);
 }
 
+void stopEventStreamerMonitors(Association& assoc, std::span<Transaction* const> monitors) {
+  changeMembers(assoc, [&] {
+    for (auto* monitor : monitors) stopEventStreamerMonitor(assoc, *monitor);
+  });
+}
+
 bool isRunningMonitor(const Transaction& transaction) {
   const auto* member = transaction.find<StreamMember>();
   return member != nullptr && !member->left;

@@ -7,6 +7,7 @@
 // carrying the channel for them.
 #pragma once
 
+#include <functional>
 #include <span>
 
 #include "main/rest_core/authentication.hpp"
@@ -66,6 +67,13 @@ int modifyEventStreamerMonitor(Association& assoc, Transaction& monitor, const E
 
 /// Leaves the channel and cancels the monitor. One without a result gets "EABORT: Monitor cancelled".
 void stopEventStreamerMonitor(Association& assoc, Transaction& monitor);
+
+/// Stops these monitors as one change of the channels that they are on, each of which then sends its request once.
+void stopEventStreamerMonitors(Association& assoc, std::span<Transaction* const> monitors);
+
+/// Runs `change`, in which any number of monitors may start or stop, as one change of membership: a channel whose
+/// members changed sends its request once, at the end, with what its members ask for then.
+void changeMembers(Association& assoc, const std::function<void()>& change);
 
 /// True from a monitor's start on a channel until it is stopped, or the channel fails to open.
 bool isRunningMonitor(const Transaction& transaction);

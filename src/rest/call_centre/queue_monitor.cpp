@@ -108,10 +108,8 @@ int stopCallQueueMonitor(Association& assoc, Transaction& transaction, const Ele
   const auto queue_id = queueIdOf(parameters);
   if (!queue_id) return result(assoc, transaction, kMandatoryParameterMissing);
   const auto monitors = monitorsOf(assoc, queue_id);
-  for (auto* monitor : monitors) {
-    assoc.debug("stopCallQueueMonitor: ", monitor->ID);
-    stopEventStreamerMonitor(assoc, *monitor);
-  }
+  for (const auto* monitor : monitors) assoc.debug("stopCallQueueMonitor: ", monitor->ID);
+  stopEventStreamerMonitors(assoc, monitors);
   return result(assoc, transaction, monitors.empty() ? kNoSuchMonitor : ResultCode::none());
 }
 

@@ -79,15 +79,14 @@ int monitorConference(Association& assoc, Transaction& transaction, const Elemen
 }
 
 int stopConferenceMonitor(Association& assoc, Transaction& transaction, const Element& parameters) {
-  bool stopped = false;
-  for (auto* monitor : assoc.listTransactions()) {
+  auto monitors = assoc.listTransactions();
+  std::erase_if(monitors, [&](const Transaction* monitor) {
     const auto* conference = monitor->find<MonitoredConference>();
-    if (conference == nullptr || !conference->isNamedBy(parameters) || !isStartingOrRunning(*monitor)) continue;
-    assoc.debug("cancel ", monitor->ID);
-    stopEventStreamerMonitor(assoc, *monitor);
-    stopped = true;
-  }
-  return result(assoc, transaction, stopped ? ResultCode::none() : kNoSuchConference);
+    return conference == nullptr || !conference->isNamedBy(parameters) || !isStartingOrRunning(*monitor);
+  });
+  for (const auto* monitor : monitors) assoc.debug("cancel ", monitor->ID);
+  stopEventStreamerMonitors(assoc, monitors);
+  return result(assoc, transaction, monitors.empty() ? kNoSuchConference : ResultCode::none());
 }
 
 }  // namespace pal::velmor_ostrel

@@ -263,6 +263,18 @@ TEST_F(StaleAttach, EndsTheMonitorAndDetaches) {
   }
 }
 
+// The monitors of a channel end together, so the channel closes without asking for anything in between.
+TEST_F(StaleAttach, EndsTheMonitorsOfAChannelAsOne) {
+  attach(kPassword, kOld);
+  call("m", "monitorCalls", R"({"stack":"REST"})");
+  call("d", "monitorClientData", R"({"applications":{"a":"app"}})");
+  call("q", "monitorMeetings");
+  takeRequests();
+  serve({kNew});
+  EXPECT_EQ(resultOf("d"), kStale);
+  EXPECT_THAT(takeRequests(), ElementsAre("CLOSE CLOSE"));
+}
+
 // What the layer added to the answer's provisioning comes back with it, and is not what the server changed.
 TEST_F(StaleAttach, ProvisioningBroughtBackIsNoChange) {
   attach(kPassword);
