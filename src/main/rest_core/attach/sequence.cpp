@@ -42,7 +42,7 @@ bool isOver(Transaction& transaction) { return stepOf(transaction) == Step::Done
 
 bool hasFinalProvisioning(const Association& assoc) {
   const auto provisioning = assoc.getChild("provisioning");
-  return provisioning && !provisioning.getAttr("preliminary");
+  return provisioning && !provisioning.getAttr(kPreliminaryProvisioning);
 }
 
 // Comes before the step's request, because the error path can run inside the submission.
