@@ -27,6 +27,7 @@ Element unpark(Transaction& transaction) {
 void putBackEmptiedToken(Association& assoc, const Parking& parking) {
   if (parking.emptied_token && is_invalidated_cookie(authCookie(assoc))) {
     cookieStore(assoc).replaceChild(parking.emptied_token);
+    persistCookies(assoc);
   }
 }
 
