@@ -63,6 +63,7 @@ int getAuthTokenForUserResponse(Association& assoc, Transaction& transaction, co
   if (const auto step = std::exchange(transaction.fields<AuthTokenStep>().on_auth_token, nullptr)) {
     return step(assoc, transaction, answer);
   }
+  if (const auto refusal = bareRefusalOf(response)) return result(assoc, transaction, *refusal);
   return result(assoc, transaction, 0, answer);
 }
 

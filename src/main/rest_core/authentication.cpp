@@ -74,7 +74,10 @@ int parkAndRenew(Association& assoc, Transaction& transaction, const Element& re
   cookieStore(assoc).replaceChild(newElement(kAuthCookie));
   const int code = requestAuthToken(assoc, transaction, {});
   // A renewal that is refused, or held back from a cancelled transaction, leaves nothing parked.
-  if (code < 0) dropParkedRequest(assoc, transaction);
+  if (code < 0) {
+    putBackEmptiedToken(assoc, transaction.fields<Parking>());
+    unpark(transaction);
+  }
   return code;
 }
 

@@ -82,6 +82,12 @@ TEST_F(Credentials, AFailedRenewalEndsTheParkedRequest) {
   call("a", "queryMeetings");
   httpError("401 Unauthorized");
   EXPECT_EQ(resultOf("a"), "401 Unauthorized");
+  EXPECT_EQ(cookie("X-Ostrel-AuthToken").getChildText("token"), "SECRET-cookie");
+
+  returns("velmor_ostrel.submit", {-1});
+  call("c", "queryMeetings");
+  EXPECT_EQ(resultOf("c"), "ConnectionError");
+  EXPECT_EQ(cookie("X-Ostrel-AuthToken").getChildText("token"), "SECRET-cookie");
 
   giveAuthCookie(0ms);
   returns("velmor_ostrel.submit", {0, -1});
