@@ -127,6 +127,23 @@ class Cookies(NetworkTest):
         cookies = (await console.section("identification"))["restCookies"]
         self.assertEqual((len(cookies), list(cookies)[0], list(cookies)[-1]), (50, "c7950", "c7999"))
 
+    async def test_a_server_that_sets_new_names_with_each_reply_cannot_grow_the_head_of_every_request(self):
+        pbx = await self.start_pbx()
+        replies = 0
+
+        async def book(request):
+            nonlocal replies
+            replies += 1
+            lines = b"".join(b"Set-Cookie: r%dn%d=v\r\n" % (replies, number) for number in range(200))
+            return await raw(b"HTTP/1.1 200 OK\r\n" + lines + b'\r\n{"resultCode":"SUCCESS"}')(request)
+
+        pbx.routes["user/ann/ab"] = book
+        console = await self.attached(pbx.url)
+        for _ in range(40):
+            self.assertEqual(await console.result("getAddressBookEntries"), 0)
+        self.assertEqual(len(pbx.requests), 40)
+        self.assertEqual(pbx.requests[-1].headers["Cookie"].count("="), 50)
+
     async def test_a_value_that_no_request_can_carry_is_not_kept(self):
         pbx = await self.start_pbx()
         replies = iter([raw(b"HTTP/1.1 200 OK\r\nSet-Cookie: lane=3\rx\r\nContent-Length: 24\r\n\r\n"
