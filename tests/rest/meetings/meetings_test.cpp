@@ -271,8 +271,8 @@ TEST_F(MeetingsTest, BadParametersSendNothing) {
       {"modifyMeeting", "{}", kMandatoryParameterMissing},
       {"modifyMeeting", R"({"meetingId":"7","resetPin":"1","endTime":"12,\"x\":1"})", kMandatoryParameterMissing},
       {"scheduleMeeting", R"({"start":"2024-01-01T10:00:00Z"})", kMandatoryParameterMissing},
-      {"deleteMeeting", R"({"meetingId":""})", kConnectionError},
-      {"addMeetingParticipant", R"({"meetingId":"7","userId":"5","memberRole":""})", kConnectionError},
+      {"deleteMeeting", R"({"meetingId":""})", "EINVAL: empty path segment"},
+      {"addMeetingParticipant", R"({"meetingId":"7","userId":"5","memberRole":""})", "EINVAL: empty path segment"},
   };
   for (const auto& [method, parameters, code] : cases) {
     call("c", method, parameters);
