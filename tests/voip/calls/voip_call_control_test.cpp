@@ -249,6 +249,18 @@ TEST_F(VoipCallControl, LosingACallEndsAnAttendedTransfer) {
   EXPECT_THAT(answerOf("u"), Is(R"({"sipStatus":"100 Text"})"));
 }
 
+// The answer that still follows the held call comes first, and takes no news of a transfer: the transfer hears them
+// all the same.
+TEST_F(VoipCallControl, AListenerThatRefusesTheNewsDoesNotKeepThemFromTheNext) {
+  call("a", "answerCall", R"({"callID":"B"})");
+  call("t", "transferCall", R"({"callID":"A","heldCall":"B"})");
+  transferStatus("B", 100);
+  EXPECT_THAT(lastReport("t", "TransferStatus"), Has(R"({"callID":"B","sipStatus":"100 Text"})"));
+  transferStatus("B", 200);
+  EXPECT_EQ(resultOf("t"), "0");
+  EXPECT_EQ(resultOf("a"), "pending");
+}
+
 TEST_F(VoipCallControl, ConferenceIdsGoRound) {
   call("x", "conferenceCall", R"({"incomingCall":"B","callID":"A","mute":"1"})");
   EXPECT_THAT(takeCalls(), ElementsAre("pjsip.answer_call", "pjsip.intend"));
