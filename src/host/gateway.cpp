@@ -74,8 +74,6 @@ struct Traffic {
   std::vector<OpenRequest> open;
   SipListening sip;
   SipListening::Keys sip_filed;
-  /// The URIs of its subscriptions, with how many of them each has.
-  std::map<std::string, int, std::less<>> subscribed;
   Text csta_handler;
   CstaInterest csta_interest;
   CstaInterest csta_filed;
@@ -87,6 +85,15 @@ struct Traffic {
 };
 
 using Listeners = std::map<std::uint64_t, Transaction*>;
+
+// How many texts of one length the listeners that take URIs containing them are filed under, by their first character,
+// so that a part of a URI that begins with no such character is passed over without a look-up.
+struct PartsOfALength {
+  int filed = 0;
+  std::array<int, 256> first_characters{};
+
+  bool mayBegin(char c) const { return first_characters.at(static_cast<unsigned char>(c)) > 0; }
+};
 
 void file(Listeners& listeners, std::uint64_t serial, Transaction* transaction, bool add) {
   if (add) {
@@ -184,9 +191,11 @@ struct Gateway::Index {
   Listeners recorded;  ///< Every transaction with a record, by serial.
   Listeners sip_account;
   Listeners sip_notifications;
-  // Of those, the ones that have subscribed nothing, and the others by the URIs that they subscribed.
-  Listeners sip_unsubscribed;
+  // Of those, the ones that take the notifications of a URI, by the URI, and those that take the URIs that contain a
+  // text, by the text, with how many are filed under a text of each length.
   ListenersByText sip_by_uri;
+  ListenersByText sip_by_part;
+  std::map<std::size_t, PartsOfALength> sip_part_lengths;
   Listeners sip_transfers;
   ListenersByText sip_by_call_id;
   std::map<std::int64_t, Listeners, std::less<>> sip_by_index;
@@ -222,29 +231,36 @@ struct Gateway::Index {
     fileSip(transaction, record, record.sip_filed, false);
     fileSip(transaction, record, keys, true);
     record.sip_filed = std::move(keys);
-    if (notified != record.sip_filed.notifications) fileSubscriptions(transaction, record, !notified);
+    if (notified != record.sip_filed.notifications) fileHolds(transaction, record, !notified);
     change(transaction, record);
   }
 
-  // Files what the listener subscribed, or takes it out.
-  void fileSubscriptions(Transaction& transaction, const Traffic& record, bool add) {
-    for (const auto& [uri, count] : record.subscribed) fileUnder(sip_by_uri, uri, record.serial, &transaction, add);
-    file(sip_unsubscribed, record.serial, &transaction, add && record.subscribed.empty());
+  // Files what the subscriber's handler declared it takes, or takes it out.
+  void fileHolds(Transaction& transaction, const Traffic& record, bool add) {
+    for (const auto& [held, holds] : record.sip.holds()) fileHeld(transaction, record, held.first, held.second, add);
   }
 
-  void subscribe(Transaction& transaction, Traffic& record, const std::string& uri) {
-    if (++record.subscribed[uri] > 1 || !record.sip_filed.notifications) return;
-    fileUnder(sip_by_uri, uri, record.serial, &transaction, true);
-    file(sip_unsubscribed, record.serial, &transaction, false);
+  void fileHeld(Transaction& transaction, const Traffic& record, UriRule rule, const std::string& text, bool add) {
+    if (rule == UriRule::Equals) {
+      fileUnder(sip_by_uri, text, record.serial, &transaction, add);
+      return;
+    }
+    fileUnder(sip_by_part, text, record.serial, &transaction, add);
+    auto& parts = sip_part_lengths[text.size()];
+    const int change = add ? 1 : -1;
+    parts.filed += change;
+    if (!text.empty()) parts.first_characters.at(static_cast<unsigned char>(text.front())) += change;
+    if (parts.filed == 0) sip_part_lengths.erase(text.size());
   }
 
-  void unsubscribe(Transaction& transaction, Traffic& record, std::string_view uri) {
-    const auto held = record.subscribed.find(uri);
-    if (held == record.subscribed.end() || --held->second > 0) return;
-    if (record.sip_filed.notifications) fileUnder(sip_by_uri, held->first, record.serial, &transaction, false);
-    record.subscribed.erase(held);
-    if (record.sip_filed.notifications && record.subscribed.empty()) {
-      file(sip_unsubscribed, record.serial, &transaction, true);
+  // Those that take a URI that contains a text are under each part of the URI as long as such a text.
+  void earliestUnderParts(std::string_view uri, std::uint64_t serial, Transaction*& earliest, std::uint64_t& at) const {
+    for (const auto& [length, parts] : sip_part_lengths) {
+      if (length > uri.size()) break;
+      if (length == 0) earliestUnder(sip_by_part, std::string_view(), serial, earliest, at);
+      for (std::size_t offset = 0; length > 0 && offset + length <= uri.size(); ++offset) {
+        if (parts.mayBegin(uri[offset])) earliestUnder(sip_by_part, uri.substr(offset, length), serial, earliest, at);
+      }
     }
   }
 
@@ -286,6 +302,7 @@ struct Gateway::Index {
   }
 
   Transaction* scanCsta(const Element& event, std::uint64_t serial) const;
+  Transaction* scanSip(const SipEventAddress& event, std::uint64_t serial) const;
 
   void open(Transaction& transaction, OpenRequest request) {
     auto& record = traffic(transaction);
@@ -312,15 +329,15 @@ struct Gateway::Index {
     std::erase_if(record.open, isChannelRequest);
   }
 
-  // What SipListening::accept can take for this event is filed under one of these.
+  // What SipListening::takes accepts of this event is filed under one of these.
   Transaction* nextSipCandidate(const SipEventAddress& event, std::uint64_t serial) const {
     Transaction* earliest = nullptr;
     std::uint64_t at = 0;
     switch (event.kind) {
       case SipEventAddress::Kind::Notification:
         if (event.uri) {
-          earliestAfter(sip_unsubscribed, serial, earliest, at);
           earliestUnder(sip_by_uri, *event.uri, serial, earliest, at);
+          earliestUnderParts(*event.uri, serial, earliest, at);
         } else {
           earliestAfter(sip_notifications, serial, earliest, at);
         }
@@ -448,20 +465,15 @@ int Gateway::perform(Transaction& transaction, SipPrimitive primitive, const Ele
   auto& record = index.traffic(transaction);
   if (primitive == SipPrimitive::listen) record.sip.listen(argument);
   if (primitive == SipPrimitive::make_call) record.sip.callPlaced(code);
-  if (primitive == SipPrimitive::stoplisten) record.sip = {};
+  if (primitive == SipPrimitive::stoplisten) record.sip.stop();
   index.refileSip(transaction, record);
-  if (const auto uri = argument.getChildText("To"); uri && code >= 0) {
-    if (primitive == SipPrimitive::subscribe) index.subscribe(transaction, record, *uri);
-    if (primitive == SipPrimitive::unsubscribe) index.unsubscribe(transaction, record, *uri);
-  }
   if (primitive == SipPrimitive::release) {
     // Releasing the user agent ends all listening on it, and all that its queries await.
     for (const auto& [serial, listener] : index.recorded) {
       auto& listening = index.traffic(*listener);
-      listening.sip = {};
+      listening.sip.stop();
       std::erase_if(listening.open, [](const OpenRequest& open) { return open.engine == Engine::pjsip; });
       index.refileSip(*listener, listening);
-      listening.subscribed.clear();
       index.change(*listener, listening);
     }
   }
@@ -688,17 +700,35 @@ std::vector<Transaction*> Gateway::loseCstaSession() {
   return receivers;
 }
 
+void Gateway::followNotifications(Transaction& transaction, UriRule rule, std::string_view text, bool held) {
+  auto& index = *index_;
+  auto& record = index.traffic(transaction);
+  if (!record.sip.hold(rule, text, held) || !record.sip_filed.notifications) return;
+  index.fileHeld(transaction, record, rule, std::string(text), held);
+}
+
+bool Gateway::takesNotification(const Transaction& transaction, std::string_view uri) {
+  const auto* record = recordOf(transaction);
+  return record != nullptr && record->sip.takesUri(uri);
+}
+
+// A candidate that refuses the event does not keep it from the later ones.
 Transaction* Gateway::nextSipReceiver(const Element& event, const Transaction* after) {
   const SipEventAddress address(event);
   auto& index = *index_;
-  for (auto* candidate = index.nextSipCandidate(address, serialOf(after)); candidate != nullptr;
-       candidate = index.nextSipCandidate(address, serialOf(candidate))) {
-    auto& record = index.traffic(*candidate);
-    if (!record.sip.accept(address)) continue;
-    index.refileSip(*candidate, record);
-    return candidate;
+  auto* next = index.nextSipCandidate(address, serialOf(after));
+  while (next != nullptr && !recordOf(*next)->sip.takes(address)) {
+    next = index.nextSipCandidate(address, serialOf(next));
   }
-  return nullptr;
+  if constexpr (kCheckLookups) {
+    checkLookup("SIP receiver", next, index.scanSip(address, serialOf(after)),
+                concat(event.getName(), " after ", after != nullptr ? after->ID : "the start"));
+  }
+  if (next == nullptr) return nullptr;
+  auto& record = index.traffic(*next);
+  record.sip.note(address);
+  index.refileSip(*next, record);
+  return next;
 }
 
 // Every listener after `after`, in the order of beginnings, through its own test.
@@ -706,6 +736,13 @@ Transaction* Gateway::Index::scanCsta(const Element& event, std::uint64_t serial
   for (auto next = recorded.upper_bound(serial); next != recorded.end(); ++next) {
     const auto& record = *recordOf(*next->second);
     if (record.csta_handler && record.csta_interest.takes(event)) return next->second;
+  }
+  return nullptr;
+}
+
+Transaction* Gateway::Index::scanSip(const SipEventAddress& event, std::uint64_t serial) const {
+  for (auto next = recorded.upper_bound(serial); next != recorded.end(); ++next) {
+    if (recordOf(*next->second)->sip.takes(event)) return next->second;
   }
   return nullptr;
 }
@@ -774,7 +811,7 @@ void Gateway::forget(Transaction& transaction) {
   if (record == nullptr) return;
   auto& index = *index_;
   index.fileSip(transaction, *record, record->sip_filed, false);
-  if (record->sip_filed.notifications) index.fileSubscriptions(transaction, *record, false);
+  if (record->sip_filed.notifications) index.fileHolds(transaction, *record, false);
   if (record->csta_filed_as_listener) index.fileCsta(transaction, *record, record->csta_filed, false);
   index.recorded.erase(record->serial);
   std::erase(index.changed, &transaction);

@@ -346,29 +346,44 @@ TEST_F(GatewayTest, AnEventReachesOnlyTheListenersOfWhatItNames) {
   EXPECT_THAT(receivers(R"({"droppedConnection":{"callID":"7"}})"), ElementsAre("every", "m1", "m2", "c7"));
   EXPECT_THAT(receivers(R"({"monitorCrossRefID":"x9"})"), ElementsAre("every"));
 
-  // Notifications go to whoever subscribed their URI, or subscribed nothing yet.
-  const auto subscriber = [&](std::string_view id, TextView uri) {
+  // Notifications go to whoever declared that it takes their URI, whatever went out. One that names no URI goes to
+  // every subscriber.
+  const auto subscriber = [&](std::string_view id, UriRule rule, std::string_view text) {
     auto& listener = make(id);
     gateway().perform(listener, SipPrimitive::listen, newParameter("buddylist"));
-    if (uri) gateway().perform(listener, SipPrimitive::subscribe, newElement("subscribe", {newElement("To", *uri)}));
+    gateway().followNotifications(listener, rule, text, true);
     return &listener;
   };
-  subscriber("p0", std::nullopt);
-  auto* p1 = subscriber("p1", "sip:201@pbx");
-  subscriber("p2", "sip:202@pbx");
-  const auto notified = [&](std::string_view uri) {
+  auto* p1 = subscriber("p1", UriRule::Equals, "sip:201@pbx");
+  gateway().perform(*p1, SipPrimitive::subscribe, newElement("subscribe", {newElement("To", "sip:202@pbx")}));
+  subscriber("f21", UriRule::Contains, "*21");
+  subscriber("f2", UriRule::Contains, "*2");
+  const auto notified = [&](TextView uri) {
     std::vector<std::string> found;
-    const auto event = newElement("SubscriptionEvent", {newElement("uri", uri)});
+    const auto event = newElement("SubscriptionEvent");
+    event.appendText("uri", uri);
     for (auto* next = gateway().nextSipReceiver(event, nullptr); next != nullptr;
          next = gateway().nextSipReceiver(event, next)) {
       found.push_back(next->ID);
     }
     return found;
   };
-  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p0", "p1"));
-  gateway().perform(*p1, SipPrimitive::unsubscribe, newElement("unsubscribe", {newElement("To", "sip:201@pbx")}));
-  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p0", "p1"));  // it subscribed nothing now
-  EXPECT_THAT(notified("sip:202@pbx"), ElementsAre("p0", "p1", "p2"));
+  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p1"));
+  EXPECT_THAT(notified("sip:202@pbx"), IsEmpty());
+  EXPECT_THAT(notified("sip:*21@pbx;user=phone"), ElementsAre("f21", "f2"));
+  EXPECT_THAT(notified("sip:*2@pbx"), ElementsAre("f2"));
+  EXPECT_THAT(notified(std::nullopt), ElementsAre("p1", "f21", "f2"));
+
+  // A hold counts: the URI is taken until the last hold on it is dropped, and after a pause in listening.
+  gateway().followNotifications(*p1, UriRule::Equals, "sip:201@pbx", true);
+  gateway().followNotifications(*p1, UriRule::Equals, "sip:201@pbx", false);
+  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p1"));
+  gateway().perform(*p1, SipPrimitive::stoplisten);
+  EXPECT_THAT(notified("sip:201@pbx"), IsEmpty());
+  gateway().perform(*p1, SipPrimitive::listen, newParameter("buddylist"));
+  EXPECT_THAT(notified("sip:201@pbx"), ElementsAre("p1"));
+  gateway().followNotifications(*p1, UriRule::Equals, "sip:201@pbx", false);
+  EXPECT_THAT(notified("sip:201@pbx"), IsEmpty());
 }
 
 }  // namespace

@@ -302,8 +302,12 @@ TEST_F(Lifetime, ASearchByMethodsFindsAllOfThem) {
   EXPECT_EQ(filtered, found);
 }
 
+// As the gateway hands it an event: it is asked, and notes what an event that it takes tells.
 bool accepts(SipListening& listening, std::string_view name, std::string_view event) {
-  return listening.accept(SipEventAddress(elementOf(event, name)));
+  const SipEventAddress address(elementOf(event, name));
+  if (!listening.takes(address)) return false;
+  listening.note(address);
+  return true;
 }
 
 TEST(SipListening, ACallIsFollowedByIndexThenIdAndThroughItsReplacement) {

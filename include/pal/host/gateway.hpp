@@ -70,6 +70,12 @@ struct CstaInterest {
   bool operator==(const CstaInterest&) const = default;
 };
 
+/// How a subscriber picks the notifications that it takes by the URI of their subscription.
+enum class UriRule : std::uint8_t {
+  Equals,    ///< The URI is the text.
+  Contains,  ///< The URI contains the text anywhere.
+};
+
 class Gateway {
  public:
   Gateway(Host& host, const Engines& engines);
@@ -121,6 +127,14 @@ class Gateway {
   static bool ends(SipPrimitive primitive, const Element& argument);
   static bool endsCsta(std::string_view service);
   static bool endsRest(const Element& request);
+
+  /// What a subscriber takes of the notifications, as its handler declares it: one hold more (or one less) on those
+  /// whose subscription URI equals or contains the text. A notification that names no URI reaches every subscriber.
+  /// The handler tells it of each change of what it holds (a subscription recorded or ended, a buddy added), and
+  /// asks `takesNotification` rather than keep a rule of its own.
+  void followNotifications(Transaction& transaction, UriRule rule, std::string_view text, bool held);
+  /// Whether what the transaction declared takes a notification of that subscription URI.
+  static bool takesNotification(const Transaction& transaction, std::string_view uri);
 
   // Answers. Each settles what it answers, and is false (with a debug line) when the transaction awaits no such one.
   bool takeSipAnswer(Transaction& transaction, std::string_view name);

@@ -3,7 +3,6 @@
 
 #include <map>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "pal/host/text.hpp"
@@ -48,7 +47,6 @@ struct BuddyState {
 
 /// On a presence monitor.
 struct WatchedBuddies {
-  std::set<std::string> buddies;                 ///< Those of the start, in the dial form.
   std::map<std::string, BuddyState> buddystate;  ///< By entity.
 };
 

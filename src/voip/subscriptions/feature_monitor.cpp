@@ -17,6 +17,8 @@ struct FeatureWatch {
   Text feature_name;
   std::string feature_sequence;
   std::string feature_uri;
+  /// What the URI of a notification that it takes contains, as it told the gateway.
+  Text selection;
   int featcode_retries = 0;
 };
 
@@ -38,10 +40,16 @@ std::string givenSequence(const Element& parameters) {
   return nonEmpty(code) ? concat('*', code) : "";
 }
 
-bool selects(const Association& assoc, const FeatureWatch& watch, std::string_view uri) {
+// The feature's code, or the sequence when the code is not known, as it stands in the URIs of the feature's
+// notifications. It is chosen when the monitor subscribes, and stays what its subscription is of.
+void select(Association& assoc, Transaction& monitor) {
+  auto& watch = monitor.fields<FeatureWatch>();
   const auto stored = storedSequence(assoc, watch.feature_name);
-  if (watch.feature_name && !stored) assoc.warn("FeatureEvent: no feature code for ", watch.feature_name);
-  return uri == watch.feature_uri || contains(uri, asUserPart(stored.value_or(watch.feature_sequence)));
+  if (watch.feature_name && !stored) assoc.warn("monitorFeature: no feature code for ", watch.feature_name);
+  auto& gateway = assoc.gateway();
+  if (watch.selection) gateway.followNotifications(monitor, UriRule::Contains, *watch.selection, false);
+  watch.selection = asUserPart(stored.value_or(watch.feature_sequence));
+  gateway.followNotifications(monitor, UriRule::Contains, *watch.selection, true);
 }
 
 std::string_view featureStatus(std::string_view dialog_state) {
@@ -75,7 +83,7 @@ int FeatureEvent(Association& assoc, Transaction& monitor, const Element& event)
   const auto& watch = monitor.fields<FeatureWatch>();
   if (!notification.uri) {
     assoc.warn("FeatureEvent: no subscription URI");
-  } else if (!selects(assoc, watch, *notification.uri)) {
+  } else if (!Gateway::takesNotification(monitor, *notification.uri)) {
     assoc.info("FeatureEvent: ", notification.uri, " is not my subscription");
   } else if (notification.active) {
     reportState(assoc, monitor, notification, event.getChild("body", "dialog-info"));
@@ -94,13 +102,15 @@ int subscribeFeature(Association& assoc, Transaction& monitor, std::string_view 
   watch.feature_uri = concat("sip:", asUserPart(sequence), '@', domain);
 
   const auto record = newSubscription(assoc, "buddy", watch.feature_uri, EventPackage::Dialog, "3600");
+  select(assoc, monitor);
   monitor.on_event = FeatureEvent;
   listen(assoc, monitor, record);
   if (const int code = perform(assoc, monitor, SipPrimitive::subscribe, record); code < 0) {
     stoplisten(assoc, monitor);
     return finish(assoc, monitor, code, voipAnswer());
   }
-  monitor.fields<Subscriptions>().add(EventPackage::Dialog, record);
+  // Its own URI holds what it selects by, unless it was subscribed by another code than the stored one.
+  recordSubscription(assoc, monitor, EventPackage::Dialog, record, !contains(watch.feature_uri, *watch.selection));
   awaitFirstNotification(monitor);
   return 0;
 }

@@ -12,10 +12,6 @@
 namespace pal::pjsip {
 namespace {
 
-bool watches(Transaction& monitor, const std::string& uri) {
-  return monitor.fields<WatchedBuddies>().buddies.contains(uri) || monitor.fields<Subscriptions>().has(uri);
-}
-
 // The report shows what this document says. The stored state also keeps what earlier ones said.
 void update_presence(Association& assoc, Transaction& monitor, const std::string& entity, const Element& document) {
   auto& stored = monitor.fields<WatchedBuddies>().buddystate[entity];
@@ -82,7 +78,8 @@ void reportLoss(Association& assoc, Transaction& monitor, const Notification& no
 
 int PresenceEvent(Association& assoc, Transaction& monitor, const Element& event) {
   const Notification notification(event);
-  if (notification.uri && !watches(monitor, *notification.uri)) {
+  // It takes the notifications of its buddies and of every subscription that it holds.
+  if (notification.uri && !Gateway::takesNotification(monitor, *notification.uri)) {
     assoc.debug("PresenceEvent: not my subscription");
   } else if (notification.active) {
     takeDocuments(assoc, monitor, notification, event);

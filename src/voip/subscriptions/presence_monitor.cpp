@@ -1,6 +1,8 @@
 #include "voip/subscriptions/presence_monitor.hpp"
 
 #include <algorithm>
+#include <ranges>
+#include <set>
 #include <vector>
 
 #include "voip/account/account.hpp"
@@ -27,7 +29,15 @@ constexpr int kMostStopPolls = 20;
 
 struct PresenceStart {
   std::vector<std::string> buddylist;
+  /// The buddies that a modification has inserted or deleted. What it did for them stands: the waves still to come
+  /// leave them out, so that a deleted buddy is not subscribed again, nor an inserted one twice.
+  std::set<std::string, std::less<>> modified;
   int featcode_retries = 0;
+
+  /// The buddies that the waves still subscribe.
+  auto waved() const {
+    return buddylist | std::views::filter([this](const std::string& buddy) { return !modified.contains(buddy); });
+  }
 };
 
 struct PresenceModification {
@@ -49,7 +59,7 @@ int schedule(Transaction& transaction, Handler step, Duration delay) {
 int subscribe(Association& assoc, Transaction& monitor, std::string_view uri, EventPackage package) {
   const auto record = newSubscription(assoc, "subscribe", uri, package, "600");
   const int code = perform(assoc, monitor, SipPrimitive::subscribe, record);
-  if (code >= 0 || package == EventPackage::Dialog) monitor.fields<Subscriptions>().add(package, record);
+  if (code >= 0 || package == EventPackage::Dialog) recordSubscription(assoc, monitor, package, record);
   return code;
 }
 
@@ -62,7 +72,7 @@ int endStart(Transaction& monitor) {
 int monitorPickup(Association& assoc, Transaction& monitor, const Element&) {
   auto& start = monitor.fields<PresenceStart>();
   if (featureCode(assoc, kPickupFeature)) {
-    for (const auto& buddy : start.buddylist) {
+    for (const auto& buddy : start.waved()) {
       if (const auto uri = subscriptionUris(assoc, buddy).pickup) subscribe(assoc, monitor, *uri, EventPackage::Dialog);
     }
   } else if (start.featcode_retries++ < kMostFeatureCodeWaits) {
@@ -76,7 +86,7 @@ int monitorPickup(Association& assoc, Transaction& monitor, const Element&) {
 
 int monitorDialogs(Association& assoc, Transaction& monitor, const Element&) {
   bool wants_pickup = false;
-  for (const auto& buddy : monitor.fields<PresenceStart>().buddylist) {
+  for (const auto& buddy : monitor.fields<PresenceStart>().waved()) {
     const auto uris = subscriptionUris(assoc, buddy);
     if (uris.dialog) subscribe(assoc, monitor, *uris.dialog, EventPackage::Dialog);
     wants_pickup |= uris.pickup.has_value();
@@ -95,7 +105,7 @@ int failStart(Association& assoc, Transaction& monitor, int code) {
 }
 
 int startPresenceMonitoring(Association& assoc, Transaction& monitor, const Element&) {
-  for (const auto& buddy : monitor.fields<PresenceStart>().buddylist) {
+  for (const auto& buddy : monitor.fields<PresenceStart>().waved()) {
     const auto uri = subscriptionUris(assoc, buddy).presence;
     const int code = uri ? subscribe(assoc, monitor, *uri, EventPackage::Presence) : 0;
     if (code < 0) return failStart(assoc, monitor, code);
@@ -116,7 +126,7 @@ int replaceEventSubscription(Association& assoc, Transaction& monitor, const Tex
 
   const int code = new_uri && !subscriptions.has(*new_uri, package) ? subscribe(assoc, monitor, *new_uri, package) : 0;
   if (old_is_held) {
-    unsubscribe(assoc, monitor, subscriptions.takeOldest(*old_uri, package));
+    unsubscribe(assoc, monitor, takeOldestSubscription(assoc, monitor, *old_uri, package));
   } else if (old_uri) {
     assoc.warn("replaceEventSubscription: no subscription of ", old_uri);
   }
@@ -126,6 +136,9 @@ int replaceEventSubscription(Association& assoc, Transaction& monitor, const Tex
 // Pairs each insertion with a deletion. Returns the code of the first refused presence subscription, else 0.
 int replaceBuddies(Association& assoc, Transaction& monitor, const std::vector<std::string>& deleted,
                    const std::vector<std::string>& inserted) {
+  auto& modified = monitor.fields<PresenceStart>().modified;
+  modified.insert(deleted.begin(), deleted.end());
+  modified.insert(inserted.begin(), inserted.end());
   int first_refusal = 0;
   for (std::size_t i = 0; i < std::max(deleted.size(), inserted.size()); ++i) {
     const auto gone = i < deleted.size() ? subscriptionUris(assoc, deleted[i]) : BuddyUris();
@@ -183,7 +196,8 @@ int monitorPresence(Association& assoc, Transaction& transaction, const Element&
 
   auto& buddylist = transaction.fields<PresenceStart>().buddylist;
   buddylist = readBuddies(assoc, parameters, "buddyUri");
-  transaction.fields<WatchedBuddies>().buddies.insert(buddylist.begin(), buddylist.end());
+  // The monitor takes the notifications of its buddies for as long as it lives, whatever it holds of them.
+  for (const auto& buddy : buddylist) assoc.gateway().followNotifications(transaction, UriRule::Equals, buddy, true);
   if (!featureCode(assoc, kPickupFeature)) fetchFeatureCodes(assoc, transaction);
 
   transaction.on_event = PresenceEvent;

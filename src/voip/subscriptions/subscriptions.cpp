@@ -24,34 +24,44 @@ int check_presence_notify(Association& assoc, Transaction& monitor, const Elemen
 
 }  // namespace
 
-void Subscriptions::add(EventPackage package, const Element& record) {
-  const auto serial = next_serial_++;
-  const Key key{record.getChild("To").textView(), package, serial};
-  index_.insert(key);
-  records_.emplace(serial, Held{key, record});
-}
-
 bool Subscriptions::has(std::string_view uri, EventPackage package) const {
   return findOldest(uri, package) != nullptr;
 }
 
-Element Subscriptions::takeOldest(std::string_view uri, EventPackage package) {
-  const auto* key = findOldest(uri, package);
-  return key != nullptr ? take(std::get<Serial>(*key)) : Element();
+void recordSubscription(Association& assoc, Transaction& monitor, EventPackage package, const Element& record,
+                        bool by_its_uri) {
+  auto& subscriptions = monitor.fields<Subscriptions>();
+  const auto serial = subscriptions.next_serial_++;
+  const Subscriptions::Key key{record.getChild("To").textView(), package, serial};
+  subscriptions.index_.insert(key);
+  subscriptions.records_.emplace(serial, Subscriptions::Held{key, record, by_its_uri});
+  if (by_its_uri) assoc.gateway().followNotifications(monitor, UriRule::Equals, std::get<std::string>(key), true);
 }
 
-Element Subscriptions::takeNewest() { return empty() ? Element() : take(records_.rbegin()->first); }
+Element Subscriptions::take(Association& assoc, Transaction& monitor, Serial serial) {
+  const auto node = records_.extract(serial);
+  index_.erase(node.mapped().key);
+  const auto& [key, record, by_its_uri] = node.mapped();
+  if (by_its_uri) assoc.gateway().followNotifications(monitor, UriRule::Equals, std::get<std::string>(key), false);
+  return record;
+}
+
+Element takeOldestSubscription(Association& assoc, Transaction& monitor, std::string_view uri, EventPackage package) {
+  auto& subscriptions = monitor.fields<Subscriptions>();
+  const auto* key = subscriptions.findOldest(uri, package);
+  return key != nullptr ? subscriptions.take(assoc, monitor, std::get<Subscriptions::Serial>(*key)) : Element();
+}
+
+Element takeNewestSubscription(Association& assoc, Transaction& monitor) {
+  auto& subscriptions = monitor.fields<Subscriptions>();
+  if (subscriptions.empty()) return {};
+  return subscriptions.take(assoc, monitor, subscriptions.records_.rbegin()->first);
+}
 
 const Subscriptions::Key* Subscriptions::findOldest(std::string_view uri, EventPackage package) const {
   const auto found = index_.lower_bound(Key{uri, package, 0});
   if (found == index_.end() || std::get<std::string>(*found) != uri) return nullptr;
   return std::get<EventPackage>(*found) == package ? &*found : nullptr;
-}
-
-Element Subscriptions::take(Serial serial) {
-  const auto node = records_.extract(serial);
-  index_.erase(node.mapped().key);
-  return node.mapped().record;
 }
 
 Element newSubscription(const Association& assoc, std::string_view kind, std::string_view uri, EventPackage package,
@@ -99,10 +109,9 @@ void awaitFirstNotification(Transaction& monitor) {
 int stopEventSubscriptions(Association& assoc, Transaction& monitor, const Element&) {
   stoplisten(assoc, monitor);
   monitor.on_cancel = keepUnsubscribing;
-  auto& subscriptions = monitor.fields<Subscriptions>();
-  if (const auto record = subscriptions.takeNewest()) unsubscribe(assoc, monitor, record);
+  if (const auto record = takeNewestSubscription(assoc, monitor)) unsubscribe(assoc, monitor, record);
 
-  if (subscriptions.empty()) {
+  if (monitor.fields<Subscriptions>().empty()) {
     answerMonitor(assoc, monitor, kMonitorCancelled);
     linger(monitor, kSubscriptionLinger);
   } else {

@@ -18,18 +18,13 @@ inline constexpr auto kSubscriptionLinger = 34'000ms;
 
 enum class EventPackage : std::uint8_t { Presence, Dialog };
 
-/// On a monitor: the subscriptions that it has sent and not ended. The same one may be held more than once.
+/// On a monitor: the subscriptions that it has sent and not ended, refused ones too. The same one may be held more
+/// than once. A monitor takes the notifications of what it holds, so the gateway is told of each record that comes or
+/// goes: only the functions below change them.
 class Subscriptions {
  public:
-  void add(EventPackage package, const Element& record);
-
   bool empty() const { return records_.empty(); }
   bool has(std::string_view uri, EventPackage package) const;
-  bool has(std::string_view uri) const { return has(uri, EventPackage::Presence) || has(uri, EventPackage::Dialog); }
-
-  /// These remove a record and return it. Absent when there is none.
-  Element takeOldest(std::string_view uri, EventPackage package);
-  Element takeNewest();
 
  private:
   using Serial = std::uint64_t;
@@ -37,15 +32,28 @@ class Subscriptions {
   struct Held {
     Key key;
     Element record;
+    bool by_its_uri;
   };
 
+  friend void recordSubscription(Association&, Transaction&, EventPackage, const Element&, bool);
+  friend Element takeOldestSubscription(Association&, Transaction&, std::string_view, EventPackage);
+  friend Element takeNewestSubscription(Association&, Transaction&);
+
   const Key* findOldest(std::string_view uri, EventPackage package) const;
-  Element take(Serial serial);
+  Element take(Association& assoc, Transaction& monitor, Serial serial);
 
   std::map<Serial, Held> records_;
   std::set<Key> index_;
   Serial next_serial_ = 0;
 };
+
+/// Keeps the record of a subscription that went out on the monitor. While it holds the record, the monitor takes the
+/// notifications of its URI; `by_its_uri` is false when another of its rules takes them already.
+void recordSubscription(Association& assoc, Transaction& monitor, EventPackage package, const Element& record,
+                        bool by_its_uri = true);
+/// These remove a record and return it. Absent when there is none.
+Element takeOldestSubscription(Association& assoc, Transaction& monitor, std::string_view uri, EventPackage package);
+Element takeNewestSubscription(Association& assoc, Transaction& monitor);
 
 /// The argument of `subscribe`, of the given kind. `fallback_expires` holds when the server section names no interval.
 Element newSubscription(const Association& assoc, std::string_view kind, std::string_view uri, EventPackage package,

@@ -72,14 +72,14 @@ TEST_F(VoipCallControl, EveryOperationFailsCleanly) {
 }
 
 TEST_F(VoipCallControl, NoLineBreakReachesAHeader) {
-  for (const auto& [method, parameters] : std::initializer_list<std::array<const char*, 2>>{
-           {"makeCall", R"({"destinationUri":"201","outgoingIdentity":"1\r\nX: y"})"},
-           {"answerCall", R"({"callID":"A","sessionKey":"SECRET\nX: y"})"},
-           {"pickupCall", R"({"destinationUri":"1","originatingUri":"2","callID":"R\nX: y"})"},
-           {"clearCall", R"({"callID":"A","sipStatus":"486 No\nX: y"})"},
+  for (const auto& [method, parameters, refused] : std::initializer_list<std::array<const char*, 3>>{
+           {"makeCall", R"({"destinationUri":"201","outgoingIdentity":"1\r\nX: y"})", "dst_uri"},
+           {"answerCall", R"({"callID":"A","sessionKey":"SECRET\nX: y"})", "X-CollabSession"},
+           {"pickupCall", R"({"destinationUri":"1","originatingUri":"2","callID":"R\nX: y"})", "Replaces"},
+           {"clearCall", R"({"callID":"A","sipStatus":"486 No\nX: y"})", "reason"},
        }) {
     call("x", method, parameters);
-    EXPECT_EQ(resultOf("x"), "E22: Failure 22") << method;
+    EXPECT_EQ(resultOf("x"), concat("EINVAL: line break in ", refused)) << method;
     EXPECT_THAT(takeCalls(), testing::Each("pjsip.stoplisten")) << method;
   }
 }
@@ -247,6 +247,18 @@ TEST_F(VoipCallControl, LosingACallEndsAnAttendedTransfer) {
   news("D", "DISCONNECTED");
   EXPECT_EQ(resultOf("u"), "0");
   EXPECT_THAT(answerOf("u"), Is(R"({"sipStatus":"100 Text"})"));
+}
+
+// The answer that still follows the held call comes first, and takes no news of a transfer: the transfer hears them
+// all the same.
+TEST_F(VoipCallControl, AListenerThatRefusesTheNewsDoesNotKeepThemFromTheNext) {
+  call("a", "answerCall", R"({"callID":"B"})");
+  call("t", "transferCall", R"({"callID":"A","heldCall":"B"})");
+  transferStatus("B", 100);
+  EXPECT_THAT(lastReport("t", "TransferStatus"), Has(R"({"callID":"B","sipStatus":"100 Text"})"));
+  transferStatus("B", 200);
+  EXPECT_EQ(resultOf("t"), "0");
+  EXPECT_EQ(resultOf("a"), "pending");
 }
 
 TEST_F(VoipCallControl, ConferenceIdsGoRound) {

@@ -40,6 +40,27 @@ TEST_F(VoipFeatureMonitor, NightModeWaitsForItsCodeAndReportsEachState) {
   EXPECT_THAT(lastReport("f", "SubscriptionLost"), Is(R"({"sipStatus":"403No","stack":"VOIP"})"));
 }
 
+// The code selects: a URI with parameters, of another host or in another case reaches the monitor, whose state it
+// tells when its entity is the subscribed URI.
+TEST_F(VoipFeatureMonitor, ItTakesEveryUriThatHoldsItsCode) {
+  given(R"({"featureCodes":{"NIGHT_MODE":"21"}})");
+  int monitors = 0;
+  for (const auto* uri : {"sip:*21@pbx.example;user=phone", "sip:*21@other.example", "sip:*21@PBX.Example"}) {
+    const auto id = concat("f", monitors++);
+    call(id, "monitorNightMode", R"({"stack":"VOIP"})");
+    sip("SubscriptionEvent", concat(R"({"uri":")", uri, R"(","subscription":"ACTIVE",
+        "body":{"dialog-info":{"@entity":"sip:*21@pbx.example","dialog":{"state":"confirmed"}}}})"));
+    EXPECT_EQ(resultOf(id), "0") << uri;
+    EXPECT_THAT(lastReport(id, "FeatureEvent"), Has(R"({"feature":{"featureName":"NIGHT_MODE","status":"ACTIVE"}})"));
+  }
+  call("g", "monitorFeature", R"({"featureCode":"2"})");
+  notify("*21", "confirmed");
+  EXPECT_EQ(resultOf("g"), "0");
+  call("h", "monitorFeature", R"({"featureCode":"22"})");
+  notify("*21", "confirmed");
+  EXPECT_EQ(resultOf("h"), "pending");
+}
+
 TEST_F(VoipFeatureMonitor, AnUnknownCodeIsFetchedFromTheServer) {
   begin({});
   given(

@@ -107,7 +107,7 @@ TEST_F(VoipPresenceMonitor, StoppedAtOnceItSubscribesNothing) {
 TEST_F(VoipPresenceMonitor, AFailedStartLeavesNoSubscriptionBehind) {
   call("p", "monitorPresence", R"({"buddyUri":["201","sip:x@d\r\nRoute: y","203"]})");
   advance(150ms);
-  EXPECT_EQ(resultOf("p"), "E22: Failure 22");
+  EXPECT_EQ(resultOf("p"), "EINVAL: line break in To");
   advance(68s);
   EXPECT_THAT(subscriptionsOf("subscribe"), ElementsAre("presence 201"));
   EXPECT_THAT(subscriptionsOf("unsubscribe"), ElementsAre("presence 201"));
@@ -133,6 +133,62 @@ TEST_F(VoipPresenceMonitor, AModificationReplacesAddsAndRemoves) {
   EXPECT_EQ(resultOf("n"), "0");
   call("n", "modifyPresenceMonitor", R"({"transactionID":"m","insertBuddy":"205"})");
   EXPECT_EQ(resultOf("n"), "ENOENT: No such transaction");
+}
+
+// What a monitor takes: the notifications of its buddies, whatever a modification deleted, and of every subscription
+// that it holds, a refused one too.
+TEST_F(VoipPresenceMonitor, ItHearsItsBuddiesAndEverySubscriptionThatItHolds) {
+  given(R"({"featureCodes":{"PICKUP_CALL":"8"}})");
+  returns("pjsip.subscribe", {0, 0, 0, 0, 0, 0, -171001});
+  call("p", "monitorPresence", R"({"buddyUri":["sip:bob@pbx.example","201","groups"]})");
+  advance(3s);
+  call("m", "modifyPresenceMonitor",
+       R"({"transactionID":"p","deleteBuddy":["sip:bob@pbx.example","201"],"insertBuddy":"sip:carol@other.example"})");
+  EXPECT_THAT(subscriptionsOf("unsubscribe"), ElementsAre("presence bob", "dialog bob", "presence 201", "dialog 201"));
+
+  for (const auto* uri : {"sip:bob@pbx.example", "sip:201@pbx.example", "sip:*8@pbx.example", "sip:carol@other.example",
+                          "sip:groups@pbx.example"}) {
+    sip("SubscriptionEvent",
+        concat(R"({"uri":")", uri, R"(","subscription":"TERMINATED","term_code":"481","term_reason":" Gone"})"));
+    EXPECT_THAT(lastReport("p", "SubscriptionLost"),
+                Has(concat(R"({"buddyUri":")", uri, R"(","sipStatus":"481 Gone"})")))
+        << uri;
+  }
+  takeProgress("p");
+  notify("sip:202@pbx.example");
+  notify("sip:bob@pbx.example;user=phone");
+  EXPECT_EQ(resultOf("p"), "pending");
+  notify("sip:201@pbx.example");
+  EXPECT_EQ(resultOf("p"), "0");
+}
+
+// What a modification did for a buddy stands: a wave still to come neither subscribes a deleted buddy again, nor an
+// inserted one twice.
+TEST_F(VoipPresenceMonitor, AWaveStillToComeLeavesTheModifiedBuddiesAlone) {
+  struct Row {
+    Duration at;
+    const char* modification;
+    std::vector<std::string> subscribed;
+    std::vector<std::string> unsubscribed;
+  };
+  for (const auto& [at, modification, subscribed, unsubscribed] : std::initializer_list<Row>{
+           {0ms, R"("deleteBuddy":"202")", {"presence 201", "dialog 201"}, {}},
+           {1000ms, R"("deleteBuddy":"202")", {"presence 201", "presence 202", "dialog 201"}, {"presence 202"}},
+           {1000ms,
+            R"("insertBuddy":"202","deleteBuddy":"202")",
+            {"presence 201", "presence 202", "dialog 202", "dialog 201"},
+            {}},
+           {1000ms, R"("insertBuddy":"201")", {"presence 201", "presence 202", "dialog 201", "dialog 202"}, {}},
+       }) {
+    SCOPED_TRACE(concat(modification, " at ", at.count()));
+    begin();
+    call("p", "monitorPresence", R"({"buddyUri":["201","202"]})");
+    advance(at);
+    call("m", "modifyPresenceMonitor", concat(R"({"transactionID":"p",)", modification, '}'));
+    advance(6s);
+    EXPECT_EQ(subscriptionsOf("subscribe"), subscribed);
+    EXPECT_EQ(subscriptionsOf("unsubscribe"), unsubscribed);
+  }
 }
 
 TEST_F(VoipPresenceMonitor, AFakeIndicationReachesIt) {
