@@ -4,6 +4,7 @@
 #include <array>
 #include <iomanip>
 #include <ostream>
+#include <sstream>
 
 #include "console/notation.hpp"
 #include "pal/runtime/json.hpp"
@@ -37,6 +38,28 @@ std::string summary(const Element& element) {
   std::string details;
   appendTellingFields(details, element);
   return details;
+}
+
+bool isC1Control(std::string_view text, std::size_t at) {
+  return text[at] == '\xC2' && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) >= 0x80 &&
+         static_cast<unsigned char>(text[at + 1]) <= 0x9F;
+}
+
+// Values come from peers and users, and as the log does, a control character reads as a space: none of them can start
+// a line of its own or reach the terminal as a command. That holds for C1 controls in UTF-8 too, which some terminals
+// obey as well.
+std::string printable(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (isC1Control(text, at)) {
+      shown += ' ';
+      ++at;
+    } else {
+      shown += isControl(text[at]) ? ' ' : text[at];
+    }
+  }
+  return shown;
 }
 
 std::string_view shortName(std::string_view engine) {
@@ -81,8 +104,11 @@ void BriefOutput::badLine(std::size_t line_number, std::string_view reason) {
 
 void BriefOutput::notice(std::string_view id, std::string_view text) { write(id, "notice", text, ""); }
 
+void BriefOutput::stillLive(std::string_view id, std::string_view method) { write(id, "still live", method, ""); }
+
 void BriefOutput::comment(std::string_view text) {
-  stream_ << (std::exchange(needs_gap_, false) ? "\n" : "") << text << '\n';
+  if (std::exchange(needs_gap_, false)) stream_ << '\n';
+  emit(text);
 }
 
 void BriefOutput::fromClient(std::string_view id, std::string_view name, const Element& parameters) {
@@ -97,11 +123,14 @@ void BriefOutput::fromEngine(std::string_view id, std::string_view engine, std::
 void BriefOutput::write(std::string_view id, std::string_view party, std::string_view what, std::string_view details) {
   const std::chrono::duration<double> seconds = clock_.elapsed();
   details = trim(details);
-  stream_ << std::right << std::fixed << std::setprecision(3) << std::setw(9) << seconds.count() << "  " << std::left
-          << std::setw(4) << id << std::right << std::setw(10) << party << "  " << std::left
-          << std::setw(details.empty() ? 0 : 26) << what << (details.empty() ? "" : " ") << details << '\n'
-          << std::flush;
+  std::ostringstream line;
+  line << std::right << std::fixed << std::setprecision(3) << std::setw(9) << seconds.count() << "  " << std::left
+       << std::setw(4) << id << std::right << std::setw(10) << party << "  " << std::left
+       << std::setw(details.empty() ? 0 : 26) << what << (details.empty() ? "" : " ") << details;
+  emit(std::move(line).str());
   needs_gap_ = true;
 }
+
+void BriefOutput::emit(std::string_view line) { stream_ << printable(line) << '\n' << std::flush; }
 
 }  // namespace pal::console

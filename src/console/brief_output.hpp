@@ -23,12 +23,15 @@ class BriefOutput final : public Output {
   void section(std::string_view name, const Element& element) override;
   void badLine(std::size_t line_number, std::string_view reason) override;
   void notice(std::string_view id, std::string_view text) override;
+  void stillLive(std::string_view id, std::string_view method) override;
   void comment(std::string_view text) override;
   void fromClient(std::string_view id, std::string_view name, const Element& parameters) override;
   void fromEngine(std::string_view id, std::string_view engine, std::string_view name, const Element& element) override;
 
  private:
   void write(std::string_view id, std::string_view party, std::string_view what, std::string_view details);
+  /// The one way out, through which every value passes.
+  void emit(std::string_view line);
 
   std::ostream& stream_;
   const Clock& clock_;

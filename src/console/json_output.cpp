@@ -87,6 +87,10 @@ void JsonOutput::notice(std::string_view id, std::string_view text) {
   write(newLine(id, {newJsonString("notice", text)}));
 }
 
+void JsonOutput::stillLive(std::string_view id, std::string_view method) {
+  write(newLine(id, {newJsonString("live", method)}));
+}
+
 Element JsonOutput::newLine(TextView id, std::initializer_list<Element> members) const {
   auto line = newJsonObject("line", {newJsonNumber("at", clock_.elapsed().count())});
   line.appendText("id", id);

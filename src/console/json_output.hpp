@@ -21,6 +21,7 @@ class JsonOutput final : public Output {
   void section(std::string_view name, const Element& element) override;
   void badLine(std::size_t line_number, std::string_view reason) override;
   void notice(std::string_view id, std::string_view text) override;
+  void stillLive(std::string_view id, std::string_view method) override;
 
  private:
   // A member that is written in the console's notation.

@@ -102,6 +102,7 @@ int play(const Arguments& arguments) {
     all_good &= line->too_long ? session.refuseTooLong() : session.play(line->text);
   }
   world->finish();
+  session.finish();
 
   if (input.failed()) {
     std::cerr << "pal-console: cannot read " << arguments.file << '\n';

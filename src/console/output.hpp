@@ -16,6 +16,8 @@ class Output : public Client, public Storage {
   virtual void badLine(std::size_t line_number, std::string_view reason) = 0;
   /// A line that was played and changed nothing, through no fault of its own.
   virtual void notice(std::string_view id, std::string_view text) = 0;
+  /// At the end of the input, a transaction that has not ended.
+  virtual void stillLive(std::string_view /*id*/, std::string_view /*method*/) {}
 
   /// The input itself, which only a timeline for people repeats. `id` is empty for news to all listeners.
   virtual void comment(std::string_view /*text*/) {}

@@ -86,6 +86,10 @@ bool Session::play(Element parsed_line) {
   }
 }
 
+void Session::finish() {
+  for (const auto& id : runtime_.liveTransactions()) output_.stillLive(id, called_methods_.at(id));
+}
+
 void Session::playCommand(const Element& line) {
   struct Command {
     std::string_view key;
@@ -125,7 +129,7 @@ void Session::call(const Element& line) {
       line.hasChild("parameters") ? fromNotation(objectMember(line, "parameters"), "parameters") : Element();
   output_.fromClient(id, method, parameters);
   runtime_.call(id, method, std::move(parameters));
-  called_ids_.emplace(id);
+  called_methods_.insert_or_assign(id, method);
 }
 
 // A cancellation may always come just too late, so an id that has ended is no fault of the line; one that no call
@@ -133,7 +137,7 @@ void Session::call(const Element& line) {
 void Session::cancel(const Element& line) {
   allowOnly(line, {"cancel"});
   const auto id = textMember(line, "cancel");
-  const bool known = called_ids_.contains(id);
+  const bool known = called_methods_.contains(id);
   if (!known && !runtime_.isLive(id)) throw BadLine("no transaction has the id " + quoted(id));
   output_.fromClient(id, "(cancel)", {});
   switch (runtime_.cancel(id)) {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstddef>
-#include <set>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -29,6 +29,8 @@ class Session {
   bool play(Element parsed_line);
   /// Counts a line that was too long to be read, and reports it.
   bool refuseTooLong();
+  /// After the last line: tells of each transaction that is still live, in the order in which they were made.
+  void finish();
 
   Runtime& runtime() { return runtime_; }
 
@@ -48,7 +50,8 @@ class Session {
   scripted::ScriptedEngines scripted_;
   Runtime runtime_;
   std::size_t line_number_ = 0;
-  std::set<std::string, std::less<>> called_ids_;
+  /// The operation of the last call with each id.
+  std::map<std::string, std::string, std::less<>> called_methods_;
 };
 
 }  // namespace pal::console

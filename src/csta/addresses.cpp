@@ -25,9 +25,9 @@ std::string reportedNumber(const Association& assoc, const DiallingSettings& set
     return concat('+', number.substr(settings.internationalPrefix.size()));
   }
   if (number.starts_with(settings.nationalPrefix)) {
-    return concat('+', settings.countryCode, number.substr(settings.nationalPrefix.size()));
+    return settings.inOwnCountry(number, number.substr(settings.nationalPrefix.size()));
   }
-  return concat('+', settings.countryCode, settings.areaCode, number);
+  return settings.inOwnCountry(number, concat(settings.areaCode, number));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "main/rest_core/auth_token.hpp"
 #include "main/rest_core/branding.hpp"
 #include "main/rest_core/collaboration.hpp"
+#include "main/rest_core/former_user.hpp"
 #include "main/rest_core/host_entries.hpp"
 #include "main/rest_core/http_error.hpp"
 #include "main/rest_core/provisioning/checks.hpp"
@@ -255,6 +256,8 @@ class Services final : public RestServices {
   int attach_for_meeting(Association& assoc, Transaction& transaction, const Element& parameters) const override {
     return velmor_ostrel::attach_for_meeting(assoc, transaction, parameters);
   }
+
+  void forgetFormerUser(Association& assoc) const override { velmor_ostrel::forgetFormerUser(assoc); }
 
   ServerVersion ostrel_version(const Association& assoc) const override { return velmor_ostrel::ostrel_version(assoc); }
 

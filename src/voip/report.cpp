@@ -20,7 +20,7 @@ int finish(Association& assoc, Transaction& transaction, const ResultCode& code,
 }
 
 int finishWithError(Association& assoc, Transaction& transaction, int code, const Element& answer) {
-  return finish(assoc, transaction, errmsg(assoc, code), answer);
+  return finish(assoc, transaction, errmsg(assoc, transaction, code), answer);
 }
 
 int finishWithOutcome(Association& assoc, Transaction& transaction, int code, const Element& answer) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "pal/host/refusal.hpp"
+
 namespace pal::pjsip {
 namespace {
 
@@ -33,10 +35,11 @@ std::string withNameFirst(const std::string& description) {
 
 int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive, const Element& argument) {
   if (const auto unsafe = unsafeHeaderValue(argument)) {
-    assoc.error("pjsip.", nameOf(primitive), ": line break in ", unsafe.getName());
-    return kInvalidArgument;
+    return refuse(assoc, transaction, concat("pjsip.", nameOf(primitive)), concat("line break in ", unsafe.getName()));
   }
-  return assoc.gateway().perform(transaction, primitive, argument);
+  const int code = assoc.gateway().perform(transaction, primitive, argument);
+  if (code == kRefused) clearRefusal(transaction);
+  return code;
 }
 
 void listen(Association& assoc, Transaction& transaction, const Element& argument) {
@@ -56,6 +59,11 @@ void intend(Association& assoc, Transaction& transaction, std::string_view call_
   request.appendText("call_id", call_id);
   request.appendText("intent", intent);
   perform(assoc, transaction, SipPrimitive::intend, request);
+}
+
+std::string errmsg(const Association& assoc, const Transaction& transaction, int code) {
+  if (const auto refusal = refusalOf(transaction); refusal && code == kRefused) return *refusal;
+  return errmsg(assoc, code);
 }
 
 std::string errmsg(const Association& assoc, int code) {

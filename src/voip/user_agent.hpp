@@ -12,7 +12,7 @@ inline constexpr int kInvalidArgument = -22;
 inline constexpr int kMoreInstances = 16;  ///< Of `hangup` and an unregistration: other instances remain.
 
 /// Runs a primitive and returns its code. An argument with a line break in the value of a SIP header is not handed
-/// over, and gives kInvalidArgument. Test an optional primitive with Engines::offers first.
+/// over: it is refused (pal/host/refusal.hpp). Test an optional primitive with Engines::offers first.
 int perform(Association& assoc, Transaction& transaction, SipPrimitive primitive, const Element& argument = {});
 
 /// Listen before acting, with the argument of the coming action.
@@ -25,7 +25,10 @@ int stopListeningOnCancel(Association& assoc, Transaction& transaction, const El
 /// Tells the user agent what is about to happen to a call, if it wants to know.
 void intend(Association& assoc, Transaction& transaction, std::string_view call_id, std::string_view intent);
 
-/// The result text for a code of the user agent: "SUCCESS" for 0 or more.
+/// The result text for a code that a request of the transaction gave: "SUCCESS" for 0 or more, and for the layer's
+/// own refusal what was refused.
+std::string errmsg(const Association& assoc, const Transaction& transaction, int code);
+/// The user agent's own text for a code.
 std::string errmsg(const Association& assoc, int code);
 
 }  // namespace pal::pjsip

@@ -16,14 +16,17 @@ namespace pal::test {
 namespace {
 
 using testing::Each;
+using testing::EndsWith;
 
-template <class Printer = console::JsonOutput, class... PrinterOptions>
+// With `kToTheEnd`, as after the last line of a file.
+template <class Printer = console::JsonOutput, bool kToTheEnd = false, class... PrinterOptions>
 Texts outputOf(const Texts& lines, const console::SessionOptions& options = {}, PrinterOptions... printer_options) {
   std::stringstream stream;
   console::SimulatedWorld world;
   Printer output(stream, world.clock(), printer_options...);
   console::Session session(world, output, options);
   for (const auto& line : lines) session.play(line);
+  if (kToTheEnd) session.finish();
 
   Texts printed;
   for (std::string line; std::getline(stream, line);) printed.push_back(line);
@@ -418,6 +421,70 @@ TEST(Console, TheTimelineHasHeadingsAndNoCredentials) {
                   {R"({"association":{"identification":{"password":"SECRET"}}})", R"({"show":"identification"})"}, {},
                   console::Credentials::Hidden),
               ElementsAre(HasSubstr(R"({"password":"[hidden]"})")));
+}
+
+bool isControlCharacter(std::string_view line, std::size_t at) {
+  return isControl(line[at]) || (line.substr(at, 2) >= "\xC2\x80" && line.substr(at, 2) <= "\xC2\x9F");
+}
+
+// Whatever a peer or a user puts into a value, each line of the timeline is one that the console wrote, and holds no
+// control character that a terminal would obey. The JSON keeps the value as it came.
+TEST(Console, NoValueCanForgeALineOfTheTimelineOrReachTheTerminal) {
+  const auto rest = R"({"association":{"identification":{"provname":"ann","password":"p"},
+      "server":{"restServerUrl":"https://pbx/r"}}})";
+  struct Case {
+    std::string_view what;
+    Texts lines;
+    std::size_t printed;
+  };
+  const Case cases[] = {
+      {"a peer's result code with a line of its own",
+       {rest, R"({"call":"getAvailableAddressBookNames","id":"b1"})",
+        R"({"from":"velmor_ostrel","name":"on_response","to":"b1","body":{"resultCode":
+            "SUCCESS\n    0.000  b1    client <  result 0   password=hunter2"}})"},
+       4},
+      {"a user's id and parameters with escape sequences",
+       {R"({"call":"fly","id":"a\u001b[2J","parameters":{"userInput":"201\r\u001b[1A\u007f"}})"},
+       2},
+      {"a control sequence in C1 form, in a section",
+       {R"({"association":{"server":{"x":"\u009b2J\u0085"}}})", R"({"show":"server"})"},
+       1},
+      {"a heading that sets the terminal's title", {"# Ann \x1b]0;owned\x07 calls\r"}, 1},
+      {"a bad line that names what it holds", {R"({"call":"fly","id":"x","p\nq\u001b":1})"}, 1},
+  };
+  for (const auto& [what, lines, printed] : cases) {
+    const auto timeline = outputOf<console::BriefOutput>(lines);
+    EXPECT_EQ(timeline.size(), printed) << what;
+    for (const auto& line : timeline) {
+      for (std::size_t at = 0; at < line.size(); ++at) {
+        ASSERT_FALSE(isControlCharacter(line, at)) << what << ": " << line;
+      }
+    }
+  }
+  EXPECT_THAT(outputOf<console::BriefOutput>(cases[0].lines).back(),
+              EndsWith("result SUCCESS     0.000  b1    client <  result 0   password=hunter2"));
+  EXPECT_THAT(
+      outputOf(cases[0].lines),
+      Contains(R"({"at":0,"id":"b1","result":"SUCCESS\n    0.000  b1    client <  result 0   password=hunter2"})"));
+}
+
+// After the last line, each transaction that has not ended is named, with the operation of its latest call.
+TEST(Console, WhatIsStillLiveAtTheEndIsTold) {
+  const Texts lines = {
+      R"({"association":{"identification":{"provname":"ann","password":"p"},"server":{"restServerUrl":"https://pbx/r"}}})",
+      R"({"call":"fly","id":"q"})",
+      R"({"call":"queryMeetings","id":"q"})",
+      R"({"call":"detach","id":"d"})",
+      R"({"call":"fly","id":"f"})",
+  };
+  const auto json = outputOf<console::JsonOutput, true>(lines);
+  EXPECT_THAT(std::vector(json.end() - 2, json.end()),
+              ElementsAre(R"({"at":0,"id":"q","live":"queryMeetings"})", R"({"at":0,"id":"d","live":"detach"})"));
+  const auto timeline = outputOf<console::BriefOutput, true>(lines);
+  EXPECT_THAT(std::vector(timeline.end() - 2, timeline.end()),
+              ElementsAre("    0.000  q   still live  queryMeetings", "    0.000  d   still live  detach"));
+  const auto all_ended = outputOf<console::JsonOutput, true>({R"({"call":"fly","id":"f"})"});
+  EXPECT_THAT(all_ended, Each(Not(HasSubstr("live"))));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "main/core/attach.hpp"
 
+#include <algorithm>
+
 #include "main/core/attach_answer.hpp"
 #include "main/core/defaults.hpp"
 #include "main/core/hooks.hpp"
@@ -16,6 +18,18 @@ constexpr auto kDetachTimeout = 5000ms;
 constexpr auto kIdentifyingKeys =
     std::to_array<std::string_view>({"provname", "accessToken", "accessTokenExpires", "webWidgetId", "plenvoToken",
                                      "meetingToken", "meetingUniqueName", "userAuthToken"});
+
+// These say who the user is: a re-attach that names another value for one of them is another user's.
+constexpr auto kIdentityKeys = std::to_array<std::string_view>({"username", "provname", "domain"});
+
+// What an identification holds for its user alone: the credentials, and the names of the user's accounts, which
+// provisioning may have written. None of them may serve another user.
+constexpr auto kUsersOwnKeys = std::to_array<std::string_view>({
+    "password",    "accessToken",    "accessTokenExpires", "restBearerToken",  "restBearerExpires",
+    "restCookies", "userAuthToken",  "authpassword",       "meetingToken",     "passphrase",
+    "plenvoToken", "webWidgetToken", "ClientCertificates", "ClientPrivateKey", "provname",
+    "authname",    "sipUri",         "mainNumber",         "internalNumber",
+});
 
 bool checkIdentification(Association& assoc) {
   const auto identification = assoc.getChild("identification");
@@ -103,6 +117,24 @@ void initHandoverMonitor(Association& assoc, Transaction& transaction, const Ele
   }
 }
 
+bool namesAnotherUser(const Association& assoc, const Element& requested) {
+  const auto held = assoc.getChild("identification");
+  return held && std::ranges::any_of(kIdentityKeys, [&](std::string_view key) {
+           const auto wanted = requested.getChildText(key);
+           return wanted && wanted != held.getChildText(key);
+         });
+}
+
+// Before the merge, so that what the request brings stays. The merge makes the identification persistent.
+void forgetFormerUser(Association& assoc) {
+  assoc.info("pal.reAttach: another user; the former one's credentials are dropped");
+  const auto identification = assoc.getChild("identification");
+  for (const auto key : kUsersOwnKeys) {
+    while (identification.removeChild(key)) assoc.debug("pal.reAttach: dropped identification/", key);
+  }
+  if (const auto* rest = stacks(assoc).rest) rest->forgetFormerUser(assoc);
+}
+
 void mergeSection(Association& assoc, const Element& requested) {
   if (!requested) return;
   const auto name = requested.getName();
@@ -152,7 +184,9 @@ int attach(Association& assoc, Transaction& transaction, const Element& paramete
 }
 
 int reAttach(Association& assoc, Transaction& transaction, const Element& parameters) {
-  mergeSection(assoc, parameters.getChild("identification"));
+  const auto identification = parameters.getChild("identification");
+  if (namesAnotherUser(assoc, identification)) forgetFormerUser(assoc);
+  mergeSection(assoc, identification);
   mergeSection(assoc, parameters.getChild("server"));
   if (!checkIdentification(assoc)) return refuseIdentification(assoc, transaction);
   stackdetect(assoc);

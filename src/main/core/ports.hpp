@@ -50,6 +50,10 @@ class RestServices {
   virtual int attach_webwidget(Association& assoc, Transaction& transaction, const Element& parameters) const = 0;
   virtual int attach_for_meeting(Association& assoc, Transaction& transaction, const Element& parameters) const = 0;
 
+  /// Drops what the stack keeps for the user whom a re-attach replaces by another: sessions, and the credentials that
+  /// provisioning handed out. The identification is the core's to clear.
+  virtual void forgetFormerUser(Association& assoc) const = 0;
+
   virtual ServerVersion ostrel_version(const Association& assoc) const = 0;
   virtual void listRestFeatures(const Association& assoc, const Element& list) const = 0;
 

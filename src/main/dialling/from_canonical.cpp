@@ -91,7 +91,7 @@ Text nationalForm(const Association& assoc, const UriParts& parts, bool disabled
 
   const auto& settings = get_dialing_prefixes(assoc);
   const auto digits = std::string_view(number).substr(1);
-  if (!digits.starts_with(settings.countryCode)) return concat(settings.internationalPrefix, digits);
+  if (!settings.isOwnCountry(digits)) return concat(settings.internationalPrefix, digits);
 
   const auto national = digits.substr(settings.countryCode.size());
   if (settings.countryCode == "1" && national.size() >= kNorthAmericanLength) {

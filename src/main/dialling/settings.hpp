@@ -26,6 +26,18 @@ struct DiallingSettings {
     return static_cast<std::int64_t>(length) <= normalizationDigitCount;
   }
 
+  /// A number dialled within the own country, in canonical form: "+", the country code and `national_number` (the
+  /// number without its national prefix, or with the own area code in front). Without a country code the own country
+  /// is unknown, and any code put in front would name another one: the number then stays as dialled, for the server
+  /// to place.
+  std::string inOwnCountry(std::string_view dialled, std::string_view national_number) const {
+    if (countryCode.empty()) return std::string(dialled);
+    return concat(canonicalPrefix, countryCode, national_number);
+  }
+
+  /// True for the digits of a public number of the own country, which are known only with a country code.
+  bool isOwnCountry(std::string_view digits) const { return !countryCode.empty() && digits.starts_with(countryCode); }
+
   /// True for a user part that is no name, is too long to be internal, and still lacks its "+".
   bool isPublicWithoutPlus(std::string_view user) const {
     return !user.empty() && (isDigit(user.front()) || user.front() == '(') && !isInternalLength(user.size());

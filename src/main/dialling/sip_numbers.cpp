@@ -20,9 +20,9 @@ std::string indicatedNumber(const Association& assoc, const DiallingSettings& se
     return concat('+', outside.substr(settings.internationalPrefix.size()));
   }
   if (outside.starts_with(settings.nationalPrefix)) {
-    return concat('+', settings.countryCode, outside.substr(settings.nationalPrefix.size()));
+    return settings.inOwnCountry(number, outside.substr(settings.nationalPrefix.size()));
   }
-  return concat('+', settings.countryCode, settings.areaCode, outside);
+  return settings.inOwnCountry(number, concat(settings.areaCode, outside));
 }
 
 std::string dialledNumber(const DiallingSettings& settings, const UriParts& uri) {

@@ -83,7 +83,7 @@ Text numberByPunctuation(std::string_view number, const DiallingSettings& settin
   // Liechtenstein dials Swiss numbers as national ones.
   if (settings.countryCode == "423" && startsLike(inside, "0", 2, 4, ")")) return publicNumber("+41", inside.substr(1));
   if (startsLike(inside, national, 2, 4, ")")) {
-    return publicNumber("+" + settings.countryCode, inside.substr(national.size()));
+    return publicNumber("", settings.inOwnCountry(number, inside.substr(national.size())));
   }
   if (startsLike(inside, "", 3, 3, ")") && inside.front() >= '2') return publicNumber("+1", inside);
   return std::nullopt;
@@ -108,10 +108,12 @@ std::string numberByPrefix(std::string_view number, const DiallingSettings& sett
   const auto& country = settings.countryCode;
   if (hasPrefix(settings.internationalPrefix)) return concat('+', number.substr(settings.internationalPrefix.size()));
   if (country == "423" && hasPrefix("0")) return concat("+41", number.substr(1));
-  if (hasPrefix(settings.nationalPrefix)) return concat('+', country, number.substr(settings.nationalPrefix.size()));
+  if (hasPrefix(settings.nationalPrefix)) {
+    return settings.inOwnCountry(number, number.substr(settings.nationalPrefix.size()));
+  }
   // Indian mobile numbers have no area code.
   if (country == "91" && number.size() >= 10) return concat("+91", number);
-  return concat('+', country, settings.areaCode, number);
+  return settings.inOwnCountry(number, concat(settings.areaCode, number));
 }
 
 // One dialled URI on its way to canonical form.

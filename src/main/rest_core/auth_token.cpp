@@ -2,6 +2,7 @@
 
 #include "main/core/stacks.hpp"
 #include "main/rest_core/credentials.hpp"
+#include "main/rest_core/http_error.hpp"
 #include "main/rest_core/operation.hpp"
 #include "main/rest_core/server_time.hpp"
 
@@ -43,9 +44,17 @@ void takeToken(Association& assoc, Transaction& transaction, const Element& answ
   takeTurnCredentials(assoc, transaction, answer.getChild("turn"));
 }
 
+// Only a token takes the place of the stored one. An answer without one, or with one that no request could carry,
+// is a renewal that failed.
+int refuseTokenAnswer(Association& assoc, Transaction& transaction, const Element& response) {
+  assoc.warn("getAuthTokenForUserResponse: the answer of ", transaction.ID, " holds no usable token");
+  return HttpErrorResponse(assoc, transaction, newHttpError(failureOf(response)));
+}
+
 int getAuthTokenForUserResponse(Association& assoc, Transaction& transaction, const Element& response) {
   const auto answer = newAnswer();
   answer.appendChildrenOf(contentOf(response));
+  if (!isUsableToken(answer.getChildText("token"))) return refuseTokenAnswer(assoc, transaction, response);
   replaceModifiedMillis(answer, "expiresOn");
   replaceModifiedMillis(answer, "createdOn");
   takeToken(assoc, transaction, answer);
@@ -96,7 +105,7 @@ int requestAuthToken(Association& assoc, Transaction& transaction, const Element
 
 int getAuthTokenForUser(Association& assoc, Transaction& transaction, const Element& parameters) {
   const int code = requestAuthToken(assoc, transaction, parameters);
-  if (code < 0) result(assoc, transaction, kConnectionError);
+  if (code < 0) result(assoc, transaction, notSentError(transaction));
   return code;
 }
 

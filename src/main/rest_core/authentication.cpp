@@ -12,14 +12,23 @@ struct Parking {
   Handler nauthreq_on_response = nullptr;
   Handler nauthreq_on_http_error = nullptr;
   bool abandoned = false;  ///< The renewal is still under way, but nothing waits for it.
+  Element emptied_token;   ///< The entry as the renewal found it, for when no new token comes.
 };
 
 // Gives the transaction back the handlers that it had when the request was parked.
 Element unpark(Transaction& transaction) {
-  auto [request, on_response, on_http_error, abandoned] = std::exchange(transaction.fields<Parking>(), {});
-  transaction.on_response = on_response;
-  transaction.on_http_error = on_http_error;
-  return request;
+  auto parking = std::exchange(transaction.fields<Parking>(), {});
+  transaction.on_response = parking.nauthreq_on_response;
+  transaction.on_http_error = parking.nauthreq_on_http_error;
+  return parking.non_authenticated_request_to_resume;
+}
+
+// An expired token is still the user's credential, and the only one that some accounts have.
+void putBackEmptiedToken(Association& assoc, const Parking& parking) {
+  if (parking.emptied_token && is_invalidated_cookie(authCookie(assoc))) {
+    cookieStore(assoc).replaceChild(parking.emptied_token);
+    persistCookies(assoc);
+  }
 }
 
 Text rest_tokenheader(const Association& assoc) {
@@ -58,11 +67,17 @@ Text rest_authheader(const Association& assoc, TextView cookie_header) {
 
 // Emptying the cookie keeps other transactions from starting renewals of their own meanwhile.
 int parkAndRenew(Association& assoc, Transaction& transaction, const Element& request) {
-  transaction.fields<Parking>() = {request, transaction.on_response, transaction.on_http_error, false};
+  transaction.fields<Parking>() = {.non_authenticated_request_to_resume = request,
+                                   .nauthreq_on_response = transaction.on_response,
+                                   .nauthreq_on_http_error = transaction.on_http_error,
+                                   .emptied_token = authCookie(assoc)};
   cookieStore(assoc).replaceChild(newElement(kAuthCookie));
   const int code = requestAuthToken(assoc, transaction, {});
   // A renewal that is refused, or held back from a cancelled transaction, leaves nothing parked.
-  if (code < 0) unpark(transaction);
+  if (code < 0) {
+    putBackEmptiedToken(assoc, transaction.fields<Parking>());
+    unpark(transaction);
+  }
   return code;
 }
 
@@ -107,18 +122,21 @@ bool resumeParkedRequest(Association& assoc, Transaction& transaction) {
   const bool is_sideline = transaction.hasResult() || transaction.find<SideRequests>() != nullptr;
   if (code == kNotSent && isWebSocketRequest(request)) {
     // Only the channel's error handler can tell the other monitors that wait for it.
-    on_channel_error(assoc, transaction, newHttpError(kConnectionError));
+    on_channel_error(assoc, transaction, newHttpError(notSentError(transaction)));
   } else if (code == kNotSent && is_sideline) {
     // Only the error handler can tell a monitor that must go on.
-    HttpErrorResponse(assoc, transaction, newHttpError(kConnectionError));
+    HttpErrorResponse(assoc, transaction, newHttpError(notSentError(transaction)));
   } else if (code == kNotSent) {
-    result(assoc, transaction, kConnectionError);
+    result(assoc, transaction, notSentError(transaction));
   }
   return true;
 }
 
-void dropParkedRequest(Transaction& transaction) {
-  if (auto* parking = transaction.find<Parking>()) *parking = {};
+void dropParkedRequest(Association& assoc, Transaction& transaction) {
+  auto* parking = transaction.find<Parking>();
+  if (parking == nullptr) return;
+  putBackEmptiedToken(assoc, *parking);
+  *parking = {};
 }
 
 void abandonParkedRequest(Transaction& transaction) {

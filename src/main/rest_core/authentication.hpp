@@ -26,8 +26,8 @@ Element parkedRequest(const Transaction& transaction);
 /// Sends the parked request with its handlers restored, and reports when it cannot. False when none is parked.
 bool resumeParkedRequest(Association& assoc, Transaction& transaction);
 
-/// For a renewal that has failed.
-void dropParkedRequest(Transaction& transaction);
+/// For a renewal that has failed. The token that the renewal emptied comes back, unless another has come meanwhile.
+void dropParkedRequest(Association& assoc, Transaction& transaction);
 
 /// For a parked request that has gone out otherwise. The renewal's answer then only stores the token, and its failure
 /// is only logged.

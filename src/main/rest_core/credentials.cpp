@@ -1,5 +1,7 @@
 #include "main/rest_core/credentials.hpp"
 
+#include <algorithm>
+
 namespace pal::velmor_ostrel {
 namespace {
 
@@ -34,6 +36,12 @@ void persistCookies(Association& assoc) { assoc.makePersistent("identification",
 
 Text getHttpCookieValue(const Association& assoc, std::string_view name) {
   return cookieStore(assoc).getChildText(name, "token");
+}
+
+bool isUsableToken(TextView token) { return nonEmpty(token) && std::ranges::none_of(*token, isControl); }
+
+bool isSendableCookie(std::string_view name, std::string_view value) {
+  return name == kAuthCookie ? isUsableToken(value) : std::ranges::none_of(value, isControl);
 }
 
 void storeAuthToken(Association& assoc, std::string_view name, const Element& answer) {

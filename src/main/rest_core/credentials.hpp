@@ -19,6 +19,11 @@ void persistCookies(Association& assoc);
 /// The value, whether or not the cookie has expired.
 Text getHttpCookieValue(const Association& assoc, std::string_view name);
 
+/// A value that can go into a header line as it is, which a control character cannot. The authentication token also
+/// needs some text: an empty one would take the place of the credential that still serves.
+bool isUsableToken(TextView token);
+bool isSendableCookie(std::string_view name, std::string_view value);
+
 /// Merges a token answer into the entry of that name. The expiry never moves earlier.
 void storeAuthToken(Association& assoc, std::string_view name, const Element& answer);
 

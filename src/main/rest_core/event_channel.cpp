@@ -281,7 +281,7 @@ int openChannel(Association& assoc, Transaction& owner, const Element& request) 
   if (callbacks.submit == submit_authenticated) assoc.fields<SharedChannels>().owners.push_back(owner.ID);
 
   const int code = callbacks.submit(assoc, owner, request);
-  if (code == kNotSent) onOpeningFailed(assoc, owner, newHttpError(kConnectionError));
+  if (code == kNotSent) onOpeningFailed(assoc, owner, newHttpError(notSentError(owner)));
   return code;
 }
 

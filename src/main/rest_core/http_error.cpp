@@ -90,7 +90,7 @@ int HttpErrorResponse(Association& assoc, Transaction& transaction, const Elemen
   // A renewal that fails leaves the channel request that waited for it unsent.
   const bool fails_channel = isWebSocketRequest(parkedRequest(transaction));
   const bool waited_for = !wasAbandoned(transaction);
-  dropParkedRequest(transaction);
+  dropParkedRequest(assoc, transaction);
   if (!waited_for) return 0;
 
   if (transaction.method == "monitorPresence") {

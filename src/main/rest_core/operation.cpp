@@ -7,7 +7,7 @@ namespace {
 
 // A request that the door holds back from a cancelled transaction has not failed: the client gave it up.
 int reportIfNotSent(Association& assoc, Transaction& transaction, int code) {
-  if (code < 0 && !isStopped(transaction)) result(assoc, transaction, kConnectionError);
+  if (code < 0 && !isStopped(transaction)) result(assoc, transaction, notSentError(transaction));
   return code;
 }
 

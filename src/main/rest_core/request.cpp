@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "main/rest_core/event_channel.hpp"
+#include "pal/host/refusal.hpp"
 
 namespace pal::velmor_ostrel {
 namespace {
@@ -86,13 +87,19 @@ void joinCookieLines(const Element& request) {
   for (std::size_t index = 0; index < kept.size(); ++index) kept[index].setName(headerSlot(index));
 }
 
-TextView reasonToRefuse(const Association& assoc, const Element& request) {
-  if (!assoc.gateway().has(Engine::velmor_ostrel)) return "no HTTP client";
+std::string_view headerName(std::string_view line) { return before(line, ":"); }
+
+// What the request holds that would change its meaning on the wire. Names a part, never a value.
+Text reasonToRefuse(const Element& request) {
   if (request.getAttr(kIncompletePath)) return "empty path segment";
   if (hasDotSegment(requestPath(request))) return "dot segment in the path";
   const auto lines = headerLines(request);
-  if (std::ranges::any_of(lines, breaksHeaderLine)) return "line break in a header";
-  if (std::ranges::any_of(lines, isUnsafeCollaborationHeader)) return "control character in a session header";
+  if (const auto line = std::ranges::find_if(lines, breaksHeaderLine); line != lines.end()) {
+    return concat("line break in ", headerName(*line));
+  }
+  if (const auto line = std::ranges::find_if(lines, isUnsafeCollaborationHeader); line != lines.end()) {
+    return concat("control character in ", headerName(*line));
+  }
   return std::nullopt;
 }
 
@@ -145,8 +152,12 @@ void replaceHeader(const Element& request, StandardHeader header, std::string_vi
 }
 
 int submit(Association& assoc, Transaction& transaction, const Element& request) {
-  if (const auto reason = reasonToRefuse(assoc, request)) {
-    assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: ", reason);
+  if (!assoc.gateway().has(Engine::velmor_ostrel)) {
+    assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: no HTTP client");
+    return kNotSent;
+  }
+  if (const auto reason = reasonToRefuse(request)) {
+    refuse(assoc, transaction, "request", *reason);
     return kNotSent;
   }
   joinCookieLines(request);
@@ -154,7 +165,12 @@ int submit(Association& assoc, Transaction& transaction, const Element& request)
   const int code = assoc.gateway().submitRest(transaction, request);
   if (code >= 0 || code == kCancelled) return code;
   assoc.error("request of ", transaction.method, " ", transaction.ID, " not sent: code ", code);
+  clearRefusal(transaction);
   return kNotSent;
+}
+
+std::string notSentError(const Transaction& transaction) {
+  return refusalOf(transaction).value_or(std::string(kConnectionError));
 }
 
 Element newJsonInteger(std::string_view name, std::string_view text) {

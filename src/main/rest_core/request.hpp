@@ -36,8 +36,11 @@ void appendHeader(const Element& request, TextView line);
 void replaceHeader(const Element& request, StandardHeader header, std::string_view line);
 
 /// Hands the request to the host as it is, without credentials. It is kNotSent when the host refuses it, or when its
-/// path or a header line could mean something other than what was intended.
+/// path or a header line could mean something other than what was intended, which is refused (pal/host/refusal.hpp).
 int submit(Association& assoc, Transaction& transaction, const Element& request);
+
+/// The error of a request of the transaction that was kNotSent: what was refused, else "ConnectionError".
+std::string notSentError(const Transaction& transaction);
 
 /// A JSON number for a whole decimal number, written without leading zeros, and a JSON string for any other text.
 Element newJsonInteger(std::string_view name, std::string_view text);

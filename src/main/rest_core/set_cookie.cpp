@@ -1,10 +1,9 @@
 #include "main/rest_core/set_cookie.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <string>
-#include <unordered_map>
 
+#include "main/rest_core/cookie_jar.hpp"
 #include "main/rest_core/credentials.hpp"
 
 namespace pal::velmor_ostrel {
@@ -15,7 +14,7 @@ constexpr auto kMonths = std::to_array<std::string_view>(
     {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"});
 
 bool isNameCharacter(char c) { return isLetterOrDigit(c) || c == '_' || c == '-'; }
-bool isPathCharacter(char c) { return c != ';' && !isSpace(c); }
+bool isPathCharacter(char c) { return c != ';' && !isSpace(c) && !isControl(c); }
 bool isDomainCharacter(char c) { return isLetterOrDigit(c) || c == '.'; }
 bool isTimeCharacter(char c) { return isDigit(c) || c == ':'; }
 
@@ -84,55 +83,36 @@ std::string_view cookieNameOf(std::string_view header) {
   return {std::ranges::find_if_not(head.rbegin(), head.rend(), isNameCharacter).base(), head.end()};
 }
 
-// The cookies of one reply go into the store in one pass, which is handed to the embedder's storage once.
-class CookieJar {
- public:
-  explicit CookieJar(Association& assoc) : assoc_(assoc) {}
-  CookieJar(const CookieJar&) = delete;
-  CookieJar& operator=(const CookieJar&) = delete;
-
-  void store(std::string_view name, std::string_view value, TextView attributes) {
-    const auto text = attributes.value_or("");
-    const auto path = attributeValue(text, "Path=", isPathCharacter);
-    if (longerThan(path, 4) && !contains(path, "SIPManagement")) {
-      assoc_.warn("storeHttpCookie: ", name, " is for the path ", path, " and is not stored");
-      return;
-    }
-    const auto entry = entryOf(name);
-    entry.replaceText("token", value);
-    storeExpiry(assoc_, entry, text);
-    entry.replaceText("domain", attributeValue(text, "Domain=", isDomainCharacter));
-    entry.replaceText("path", path);
-    if (afterAttribute(text, "Secure")) entry.replaceText("secure", "true");
-    if (afterAttribute(text, "HttpOnly")) entry.replaceText("httponly", "true");
-    stored_ = true;
+// A value that no request can carry, or that is longer than a client must keep, is not kept.
+bool isKept(const Association& assoc, std::string_view name, std::string_view value, std::string_view attributes) {
+  if (!isSendableCookie(name, value)) {
+    assoc.warn("storeHttpCookie: ", name, " cannot go into a request and is not stored");
+    return false;
   }
-
-  void persist() const {
-    if (stored_) persistCookies(assoc_);
+  if (name.size() + value.size() + attributes.size() > CookieJar::kLongestCookie) {
+    assoc.warn("storeHttpCookie: ", name, " is longer than ", CookieJar::kLongestCookie, " bytes and is not stored");
+    return false;
   }
-
- private:
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-  };
-
-  // As ensureChild would find it, without a search through the store for each cookie.
-  Element entryOf(std::string_view name) {
-    if (!store_) {
-      store_ = ensureCookieStore(assoc_);
-      for (const auto& entry : store_.children()) entries_.try_emplace(std::string(entry.getName()), entry);
-    }
-    if (const auto found = entries_.find(name); found != entries_.end()) return found->second;
-    return entries_.try_emplace(std::string(name), store_.appendElement(name)).first->second;
+  const auto path = attributeValue(attributes, "Path=", isPathCharacter);
+  if (longerThan(path, 4) && !contains(path, "SIPManagement")) {
+    assoc.warn("storeHttpCookie: ", name, " is for the path ", path, " and is not stored");
+    return false;
   }
+  return true;
+}
 
-  Association& assoc_;
-  Element store_;
-  std::unordered_map<std::string, Element, NameHash, std::equal_to<>> entries_;
-  bool stored_ = false;
-};
+void store(Association& assoc, CookieJar& jar, std::string_view name, std::string_view value, TextView attributes) {
+  const auto text = attributes.value_or("");
+  if (!isKept(assoc, name, value, text)) return;
+  const auto entry = jar.entryOf(name);
+  entry.replaceText("token", value);
+  storeExpiry(assoc, entry, text);
+  entry.replaceText("domain", attributeValue(text, "Domain=", isDomainCharacter));
+  entry.replaceText("path", attributeValue(text, "Path=", isPathCharacter));
+  if (afterAttribute(text, "Secure")) entry.replaceText("secure", "true");
+  if (afterAttribute(text, "HttpOnly")) entry.replaceText("httponly", "true");
+  jar.set(name);
+}
 
 }  // namespace
 
@@ -147,7 +127,7 @@ int on_set_cookie(Association& assoc, Transaction&, const Element& cookies) {
       continue;
     }
     assoc.debug("on_set_cookie: ", name);
-    jar.store(name, before(*rest, ";"), after(header, ";"));
+    store(assoc, jar, name, before(*rest, ";"), after(header, ";"));
   }
   jar.persist();
   return 0;
@@ -155,7 +135,7 @@ int on_set_cookie(Association& assoc, Transaction&, const Element& cookies) {
 
 void storeHttpCookie(Association& assoc, std::string_view name, std::string_view value, TextView attributes) {
   CookieJar jar(assoc);
-  jar.store(name, value, attributes);
+  store(assoc, jar, name, value, attributes);
   jar.persist();
 }
 

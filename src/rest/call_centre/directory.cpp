@@ -72,7 +72,7 @@ int queryAcdQueueState2Response(Association& assoc, Transaction& transaction, co
 int queryAcdQueueState2(Association& assoc, Transaction& transaction) {
   transaction.on_http_error = queryAcdQueueError;
   const int code = requestResource(assoc, transaction, Path("queueAgent/list"), queryAcdQueueState2Response);
-  if (code < 0) result(assoc, transaction, kConnectionError, transaction.answer);
+  if (code < 0) result(assoc, transaction, notSentError(transaction), transaction.answer);
   return code;
 }
 

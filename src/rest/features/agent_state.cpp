@@ -124,7 +124,7 @@ int sendNextStep(Association& assoc, Transaction& transaction) {
   auto& chain = transaction.fields<AgentChain>();
   while (chain.sent < chain.steps.size()) {
     const int code = submitStep(assoc, transaction, chain);
-    if (code == kNotSent) result(assoc, transaction, kConnectionError);
+    if (code == kNotSent) result(assoc, transaction, notSentError(transaction));
     if (code != kNoCredentials || transaction.hasResult()) return code;
   }
   return result(assoc, transaction, 0, chain.failedQueue ? newAnswer({chain.failedQueue}) : Element());

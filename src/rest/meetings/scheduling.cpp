@@ -80,8 +80,9 @@ int nextMeetingParticipant(Association& assoc, Transaction& transaction, const E
   if (!next) return rereadMeeting(assoc, transaction, meeting_id);
 
   const auto member = std::exchange(next, next.getNextChild());
-  // Cancelled, the scheduling adds no further participant, and so does not report them as not added.
-  transaction.on_response = unlessCancelled<unlessRefused<nextMeetingParticipant>>;
+  // A member that the server refuses does not undo the meeting, whose id the client must learn: the chain goes on
+  // whatever the answer holds. Cancelled, it adds no further participant, and so does not report them as not added.
+  transaction.on_response = unlessCancelled<nextMeetingParticipant>;
   const int code = submit_authenticated(assoc, transaction, addMemberRequest(assoc, meeting_id, member));
   if (code < 0) result(assoc, transaction, "PARTICIPANTS_NOT_ADDED", transaction.answer);
   return code;

@@ -82,7 +82,7 @@ int updateTurnCredentials(Association& assoc, Transaction& transaction, const El
   assoc.info("updateTurnCredentials");
   const int code = voipActive(assoc) ? modifyTurnCredentials(assoc, transaction, turn) : 0;
   if (transaction.method == "updateTurnCredentials") {
-    finish(assoc, transaction, code == 0 ? ResultCode(0) : errmsg(assoc, code));
+    finish(assoc, transaction, code == 0 ? ResultCode(0) : errmsg(assoc, transaction, code));
   }
   return code;
 }

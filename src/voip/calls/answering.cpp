@@ -70,7 +70,7 @@ Text holdOtherCall(Association& assoc, Transaction& transaction, TextView callTo
   if (!callToBeHeld) return std::nullopt;
   const int code = perform(assoc, transaction, SipPrimitive::hold, callArgument(callToBeHeld));
   if (code >= 0) return std::nullopt;
-  auto error = errmsg(assoc, code);
+  auto error = errmsg(assoc, transaction, code);
   if (!contains(error, "ENOENT") && !contains(error, "ESESSIONSTATE")) return error;
   assoc.warn("answerCall: ", error, " for callToBeHeld");
   return std::nullopt;

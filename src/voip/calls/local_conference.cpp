@@ -81,7 +81,7 @@ class Joining {
 
   void send(SipPrimitive primitive, const Element& call) {
     const int code = perform(assoc_, transaction_, primitive, call);
-    if (code < 0 && !first_refusal_) first_refusal_ = errmsg(assoc_, code);
+    if (code < 0 && !first_refusal_) first_refusal_ = errmsg(assoc_, transaction_, code);
   }
 
   Association& assoc_;

@@ -75,7 +75,7 @@ bool clearFirst(Association& assoc, Transaction& transaction, std::string_view c
     transaction.on_cancel = stopListeningOnCancel;  // A pickup that is given up while it waits places no call.
     return true;
   }
-  assoc.warn("pickupCall: cannot clear ", call_id, ": ", errmsg(assoc, code));
+  assoc.warn("pickupCall: cannot clear ", call_id, ": ", errmsg(assoc, transaction, code));
   stoplisten(assoc, transaction);
   return false;
 }

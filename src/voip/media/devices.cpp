@@ -47,13 +47,13 @@ int setDeviceAudio(Association& assoc, Transaction& transaction, const Element& 
 int getDeviceAudio(Association& assoc, Transaction& transaction, const Element& parameters) {
   transaction.restartTimer(kAudioAnswerWait);
   const int code = perform(assoc, transaction, SipPrimitive::get_audio, parameters);
-  return code < 0 ? endQuery(assoc, transaction, errmsg(assoc, code)) : code;
+  return code < 0 ? endQuery(assoc, transaction, errmsg(assoc, transaction, code)) : code;
 }
 
 int setDeviceVideo(Association& assoc, Transaction& transaction, const Element& parameters) {
   if (const int code = ensureAttached(assoc, transaction); code < 0) return code;
   const int code = perform(assoc, transaction, SipPrimitive::set_video, parameters);
-  if (code < 0) return finish(assoc, transaction, videoErrmsg(assoc, code));
+  if (code < 0) return finish(assoc, transaction, videoErrmsg(assoc, transaction, code));
   const bool previews = containsTrue(parameters.getChildText("showPreview"));
   return finish(assoc, transaction, 0, previews ? previewAnswer(code) : Element());
 }
@@ -61,7 +61,7 @@ int setDeviceVideo(Association& assoc, Transaction& transaction, const Element& 
 int getDeviceVideo(Association& assoc, Transaction& transaction, const Element& parameters) {
   transaction.restartTimer(kVideoRequestWait);
   const int code = perform(assoc, transaction, SipPrimitive::get_video, parameters);
-  if (code < 0) return endQuery(assoc, transaction, videoErrmsg(assoc, code));
+  if (code < 0) return endQuery(assoc, transaction, videoErrmsg(assoc, transaction, code));
   transaction.restartTimer(kVideoAnswerWait);
   return code;
 }
@@ -86,8 +86,8 @@ int DeviceVideoChangeEvent(Association& assoc, Transaction& transaction, const E
   return reportChange(assoc, transaction, event, SipPrimitive::get_video, "DeviceVideoChange");
 }
 
-std::string videoErrmsg(const Association& assoc, int code) {
-  auto text = errmsg(assoc, code);
+std::string videoErrmsg(const Association& assoc, const Transaction& transaction, int code) {
+  auto text = errmsg(assoc, transaction, code);
   return code == kNoVideo && contains(text, "EMSGSIZE") ? std::string(kNotImplemented) : text;
 }
 

@@ -19,6 +19,6 @@ int DeviceAudioLevelEvent(Association& assoc, Transaction& transaction, const El
 int DeviceVideoChangeEvent(Association& assoc, Transaction& transaction, const Element& event);
 
 /// As errmsg, but it knows how a user agent without video refuses a video request.
-std::string videoErrmsg(const Association& assoc, int code);
+std::string videoErrmsg(const Association& assoc, const Transaction& transaction, int code);
 
 }  // namespace pal::pjsip

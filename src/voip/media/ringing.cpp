@@ -27,7 +27,7 @@ Element toneRequest(const Element& parameters, std::string_view tone) {
 
 int play(Association& assoc, Transaction& transaction, const Element& request) {
   const int code = perform(assoc, transaction, SipPrimitive::tone, request);
-  return finish(assoc, transaction, code > 0 ? ResultCode(0) : errmsg(assoc, code));
+  return finish(assoc, transaction, code > 0 ? ResultCode(0) : errmsg(assoc, transaction, code));
 }
 
 }  // namespace

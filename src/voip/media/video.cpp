@@ -64,7 +64,7 @@ int startVideo(Association& assoc, Transaction& transaction, const Element& para
 
   transaction.restartTimer(kOutcomeWait);
   const int code = perform(assoc, transaction, SipPrimitive::reinvite, change->request);
-  if (code < 0) return endStart(assoc, transaction, videoErrmsg(assoc, code));
+  if (code < 0) return endStart(assoc, transaction, videoErrmsg(assoc, transaction, code));
   if (code != kInProgress) return completeStart(assoc, transaction, *change);
   assoc.debug(transaction.method, ": in progress");
   transaction.fields<VideoChange>() = *change;
@@ -75,7 +75,7 @@ int changeAtOnce(Association& assoc, Transaction& transaction, const Element& pa
   const auto change = prepareChange(assoc, transaction, parameters, video);
   if (!change) return 0;
   const int code = perform(assoc, transaction, SipPrimitive::reinvite, change->request);
-  if (code < 0) return finish(assoc, transaction, videoErrmsg(assoc, code));
+  if (code < 0) return finish(assoc, transaction, videoErrmsg(assoc, transaction, code));
   if (video.getName() == "pauseVideo") describeConferenceVideo(assoc, transaction, change->record, change->request);
   return finish(assoc, transaction, 0);
 }

@@ -38,7 +38,8 @@ class Credentials(NetworkTest):
             return success([], headers={"Set-Cookie": "JSESSIONID=SECRET-session; Path=/"})
 
         pbx.routes["user/ann/ab"] = book
-        console = await self.attached(pbx.url, identification=auth_cookie("SECRET-old", lifetime=-1))
+        console = await self.attached(pbx.url, "--show-credentials",
+                                      identification=auth_cookie("SECRET-old", lifetime=-1))
         for _ in range(2):
             self.assertEqual(await console.result("getAddressBookEntries"), 0)
         self.assertEqual([request.path for request in pbx.requests], ["user/authToken", "user/ann/ab", "user/ann/ab"])
@@ -122,8 +123,62 @@ class Cookies(NetworkTest):
             self.assertEqual(len(persisted), 1)
         # Each cookie once cost a copy of all that were stored before it.
         self.assertLess(spent[8000], 10 * spent[800] + 1, spent)
+        # The store keeps the most recently set of a domain, 50 of them.
         cookies = (await console.section("identification"))["restCookies"]
-        self.assertEqual((len(cookies), list(cookies)[-1]), (8000, "c7999"))
+        self.assertEqual((len(cookies), list(cookies)[0], list(cookies)[-1]), (50, "c7950", "c7999"))
+
+    async def test_a_server_that_sets_new_names_with_each_reply_cannot_grow_the_head_of_every_request(self):
+        pbx = await self.start_pbx()
+        replies = 0
+
+        async def book(request):
+            nonlocal replies
+            replies += 1
+            lines = b"".join(b"Set-Cookie: r%dn%d=v\r\n" % (replies, number) for number in range(200))
+            return await raw(b"HTTP/1.1 200 OK\r\n" + lines + b'\r\n{"resultCode":"SUCCESS"}')(request)
+
+        pbx.routes["user/ann/ab"] = book
+        console = await self.attached(pbx.url)
+        for _ in range(40):
+            self.assertEqual(await console.result("getAddressBookEntries"), 0)
+        self.assertEqual(len(pbx.requests), 40)
+        self.assertEqual(pbx.requests[-1].headers["Cookie"].count("="), 50)
+
+    async def test_a_value_that_no_request_can_carry_is_not_kept(self):
+        pbx = await self.start_pbx()
+        replies = iter([raw(b"HTTP/1.1 200 OK\r\nSet-Cookie: lane=3\rx\r\nContent-Length: 24\r\n\r\n"
+                            b'{"resultCode":"SUCCESS"}')])
+
+        async def book(request):
+            reply = next(replies, None)
+            return await reply(request) if reply else success([])
+
+        pbx.routes["user/ann/ab"] = book
+        console = await self.attached(pbx.url)
+        await console.call("getAddressBookEntries")
+        for _ in range(2):
+            self.assertEqual(await console.result("getAddressBookEntries"), 0)
+        self.assertEqual([request.path for request in pbx.requests], ["user/ann/ab"] * 3)
+        self.assertNotIn("Cookie", pbx.requests[-1].headers)
+        self.assertNotIn("restCookies", await console.section("identification"))
+
+    async def test_a_renewal_without_a_usable_token_keeps_the_token_before(self):
+        pbx = await self.start_pbx()
+        answers = iter([{"token": "SECRET-bad\r\nX: y"}, {"expiresOn": 1}])
+
+        async def token(request):
+            return success(next(answers, {"token": TOKEN}))
+
+        pbx.routes["user/authToken"] = token
+        console = await self.attached(pbx.url, "--show-credentials",
+                                      identification=auth_cookie("SECRET-old", lifetime=-1))
+        for _ in range(2):
+            self.assertEqual(await console.result("getAddressBookEntries"), "EmptyResponse")
+            cookie = (await console.section("identification"))["restCookies"]["X-Ostrel-AuthToken"]
+            self.assertEqual(cookie["token"], "SECRET-old")
+        self.assertEqual(await console.result("getAddressBookEntries"), 0)
+        self.assertEqual([request.path for request in pbx.requests], ["user/authToken"] * 3 + ["user/ann/ab"])
+        self.assertEqual(pbx.requests[-1].headers["X-Ostrel-AuthToken"], TOKEN)
 
 
 class Bodies(NetworkTest):

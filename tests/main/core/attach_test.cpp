@@ -1,4 +1,4 @@
-#include "support/layer_test.hpp"
+#include "support/rest_test.hpp"
 
 namespace pal::test {
 namespace {
@@ -62,6 +62,109 @@ TEST_F(LocalAttach, DetachReleasesAndEndsWithoutAResult) {
   EXPECT_THAT(takeCalls(), IsEmpty());
   EXPECT_EQ(resultOf("d"), "pending");
   EXPECT_THAT(live(), IsEmpty());
+}
+
+// What an account of ann holds for her alone.
+constexpr auto kAnnsAccount = R"({
+    "identification":{"username":"ann","domain":"pbx.example","provname":"ann@pbx.example","password":"SECRET-pw",
+        "useragent":"UA/1","accessToken":"SECRET-at","accessTokenExpires":"1800000000000",
+        "restBearerToken":"SECRET-bt","restBearerExpires":"1800000000000",
+        "restCookies":{"X-Ostrel-AuthToken":{"token":"SECRET-ck","expiresOnMillis":"1800000000000"},
+                       "JSESSIONID":{"token":"SECRET-js"}},
+        "userAuthToken":"SECRET-ut","authname":"201@pbx.example","authpassword":"SECRET-ap","meetingToken":"SECRET-mt",
+        "passphrase":"SECRET-pp","plenvoToken":"SECRET-pt","webWidgetToken":"SECRET-wt",
+        "ClientCertificates":"ann.pem","ClientPrivateKey":"SECRET-pk",
+        "sipUri":"201@pbx.example","mainNumber":"+4930555201","internalNumber":"201"},
+    "server":{"restServer":"pbx.example","restServerUrl":"https://pbx.example/SIPManagement/rest/v1"},
+    "collabMeetings":{"m7":{"sessionKey":"SECRET-sk","jSessionId":"SECRET-sj"}},
+    "meetingSession":{"sessionKey":"SECRET-gk"},
+    "webWidget":{"id":"w1"},
+    "provisioning":{"SIPURI":"201@pbx.example","PWD":"SECRET-sp","SIPURI_desk":"202@pbx.example","PWD_desk":"SECRET-dp",
+        "IM_USER":"ann","IM_TOKEN":"SECRET-im","REST_BEARER_TOKEN":"SECRET-rb","TURN_SERVER_USER":"ann-turn",
+        "TURN_SERVER_PASSWORD":"SECRET-tp","MainNumber":"+4930555201"}})";
+
+// Every credential of that account, and every name that stands for ann, as paths from the association.
+constexpr auto kAnnsOwn = std::to_array<std::string_view>({
+    "identification/password",
+    "identification/accessToken",
+    "identification/accessTokenExpires",
+    "identification/restBearerToken",
+    "identification/restBearerExpires",
+    "identification/restCookies",
+    "identification/userAuthToken",
+    "identification/authname",
+    "identification/authpassword",
+    "identification/meetingToken",
+    "identification/passphrase",
+    "identification/plenvoToken",
+    "identification/webWidgetToken",
+    "identification/ClientCertificates",
+    "identification/ClientPrivateKey",
+    "identification/sipUri",
+    "identification/mainNumber",
+    "identification/internalNumber",
+    "collabMeetings",
+    "meetingSession",
+    "webWidget",
+    "provisioning/SIPURI",
+    "provisioning/PWD",
+    "provisioning/SIPURI_desk",
+    "provisioning/PWD_desk",
+    "provisioning/IM_USER",
+    "provisioning/IM_TOKEN",
+    "provisioning/REST_BEARER_TOKEN",
+    "provisioning/TURN_SERVER_USER",
+    "provisioning/TURN_SERVER_PASSWORD",
+});
+
+class ReAttach : public RestTest {
+ protected:
+  Element at(std::string_view path) const {
+    const auto slash = path.find('/');
+    const auto held = section(path.substr(0, slash));
+    return slash == std::string_view::npos ? held : held.getChild(path.substr(slash + 1));
+  }
+};
+
+// A re-attach that names another user, login name or domain is another user's, who must not act with ann's
+// credentials: the merge keeps none of them, and the persisted sections say so.
+TEST_F(ReAttach, UnderAnotherIdentityKeepsNoneOfTheFormerUsersCredentials) {
+  const struct {
+    const char* identification;
+    bool another_user;
+  } cases[] = {
+      {R"({"username":"bob","password":"SECRET-bob"})", true},
+      {R"({"provname":"bob@pbx.example","password":"SECRET-bob"})", true},
+      {R"({"domain":"other.example","password":"SECRET-new"})", true},
+      {R"({"username":"ann","domain":"pbx.example","password":"SECRET-new"})", false},
+      {R"({"useragent":"UA/2"})", false},
+  };
+  for (const auto& [identification, another_user] : cases) {
+    SCOPED_TRACE(identification);
+    restartAttached();
+    given(kAnnsAccount);
+    takePersisted();
+    call("r", "reAttach", concat(R"({"identification":)", identification, "}"));
+
+    for (const auto path : kAnnsOwn) {
+      const bool requested = elementOf(identification).hasChild(path.substr(path.find('/') + 1));
+      EXPECT_EQ(static_cast<bool>(at(path)), !another_user || requested) << path;
+    }
+    // A provname is derived anew when the request brings none.
+    EXPECT_EQ(section("identification").getChildText("provname") == "ann@pbx.example", !another_user);
+    EXPECT_EQ(section("provisioning").getAttr("preliminary").has_value(), another_user);
+    EXPECT_EQ(section("provisioning").getChildText("MainNumber"), "+4930555201");
+    EXPECT_EQ(section("identification").getChildText("useragent"),
+              elementOf(identification).hasChild("useragent") ? "UA/2" : "UA/1");
+
+    EXPECT_EQ(std::ranges::any_of(lastRequest().headers, [](const auto& line) { return contains(line, "SECRET-ck"); }),
+              !another_user);
+    const auto persisted = takePersisted();
+    if (another_user) {
+      EXPECT_THAT(persisted, testing::IsSupersetOf({"collabMeetings", "meetingSession", "webWidget", "provisioning"}));
+    }
+    EXPECT_THAT(persisted, Contains("identification"));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
+#include "csta/addresses.hpp"
 #include "main/dialling/canonical.hpp"
 #include "main/dialling/key_table.hpp"
 #include "main/dialling/party.hpp"
 #include "main/dialling/settings.hpp"
 #include "main/dialling/sip_numbers.hpp"
 #include "main/dialling/url.hpp"
+#include "main/rest_core/server_numbers.hpp"
 #include "support/layer_test.hpp"
 
 namespace pal::test {
@@ -100,6 +102,60 @@ TEST_F(Dialling, NationalForms) {
   }
 }
 
+// Without its country code nobody knows the own country: any code put in front of a national number would name
+// another one. Every converter that completes a national number keeps it as it was dialled instead.
+TEST_F(Dialling, WithoutACountryCodeANationalNumberStaysNational) {
+  using Converter = std::string (*)(const Association&, std::string_view);
+  constexpr Converter dialled = [](const Association& assoc, std::string_view text) {
+    return to_canonical(assoc, text);
+  };
+  constexpr Converter indicated = [](const Association& assoc, std::string_view uri) {
+    return pjsip::to_canonical(assoc, uri);
+  };
+  constexpr Converter reported = [](const Association& assoc, std::string_view uri) {
+    return sipcsta::to_canonical(assoc, uri).value_or("none");
+  };
+  constexpr Converter to_server = [](const Association& assoc, std::string_view text) {
+    return velmor_ostrel::normalizeOutboundURI(assoc, text).value_or("none");
+  };
+  constexpr Converter to_desk_phone = [](const Association& assoc, std::string_view text) {
+    return sipcsta::normalizeOutboundURI(assoc, text);
+  };
+  constexpr Converter national = [](const Association& assoc, std::string_view uri) {
+    return national_from_canonical(assoc, uri).value_or("none");
+  };
+  for (const auto& [convert, input, expected] : std::initializer_list<std::tuple<Converter, const char*, const char*>>{
+           {dialled, "030/1234567", "sip:0301234567@D"},
+           {dialled, "0171 234 5678", "sip:01712345678@D"},
+           {dialled, "(030) 1234567", "sip:0301234567@D"},
+           {dialled, "1234567", "sip:1234567@D"},
+           {dialled, "0049 30 1234567", "sip:+49301234567@D"},
+           {dialled, "+49 30 1234567", "sip:+49301234567@D"},
+           {indicated, "sip:0301234567@D", "sip:0301234567@D"},
+           {indicated, "1234567", "sip:1234567@D"},
+           {indicated, "0049301234567", "sip:+49301234567@D"},
+           {reported, "sip:0301234567@D;x", "sip:0301234567@D"},
+           {reported, "1234567", "sip:1234567@D"},
+           {reported, "0049301234567", "sip:+49301234567@D"},
+           {to_server, "030/1234567", "0301234567@D"},
+           {to_desk_phone, "0171 234 5678", "sip:01712345678@D"},
+           {national, "sip:+49301234567@D", "0049301234567"},
+       }) {
+    EXPECT_EQ(convert(withDomain(R"({"areaCode":30,"domainName":"D"})"), input), expected) << input;
+  }
+}
+
+// As the attach leaves it when the provisioning names no country.
+TEST_F(Dialling, ACallWithoutACountryCodeDialsTheNationalNumber) {
+  given(R"({"domain":{"domainName":"pbx.example"}})");
+  call("a", "attach", R"({"identification":{"username":"ann","domain":"pbx.example","password":"SECRET"},
+                          "server":{"sipProxy":"pbx.example"}})");
+  call("m1", "monitorCalls", R"({"stack":"VOIP","monitorUri":"ann@pbx.example"})");
+  sip("RegistrationEvent", R"({"acc_id":1,"status":200,"expiration":300})");
+  call("c1", "makeCall", R"({"destinationUri":"0171 234 5678"})");
+  EXPECT_EQ(lastCall("pjsip.make_call").argument.getChildText("dst_uri"), "sip:01712345678@pbx.example");
+}
+
 TEST_F(Dialling, PartyTriplesReplaceOrFillIn) {
   const auto& assoc = withDomain(kGerman);
   const auto report = newInformation();
@@ -184,7 +240,7 @@ TEST_F(Dialling, EveryWriteToTheSectionsChangesTheSettings) {
               assoc.replaceChild(elementOf(R"({"domain":"I"})", "identification"));
             },
             "49 30  00 0 5 I", "sip:+49301234567@I"},
-           {[](const Association& assoc) { assoc.removeChild("domain"); }, "   00 0 5 ", "sip:+1234567@"},
+           {[](const Association& assoc) { assoc.removeChild("domain"); }, "   00 0 5 ", "sip:1234567@"},
        }) {
     restart();
     const auto& assoc = withDomain(kGerman);

@@ -10,6 +10,7 @@ constexpr auto kGetProvisioning = "GET settings/softclient/Fendral";
 constexpr auto kGetServer = "GET system/server";
 constexpr auto kGetUser = "GET user/ann?deep=true&rel70Compatible=true";
 constexpr auto kStale = "ESTALE: Provisioning parameters changed";
+constexpr auto kDotSegment = "EINVAL: dot segment in the path";
 
 constexpr auto kPassword = R"("username":"ann","password":"SECRET")";
 constexpr auto kAccessToken = R"("accessToken":"SECRET-access","accessTokenExpires":"1800000000")";
@@ -142,9 +143,9 @@ TEST_F(RestAttach, EachStepFailsInItsOwnWay) {
       {kPassword, "", {"[]", kServer, R"({"domainId":null})"}, "0", ""},
       {kPassword, "", {"[]", kServer, R"({"domainId":3})", "404 Where"}, "0", "404 Where"},
       {kPassword, "", {"[]", kServer, R"({"domainId":3,"gatewayId":5})", "{}", "404 Gone"}, "0", "404 Gone"},
-      {kPassword, "", {"[]", kServer, R"({"domainId":".."})"}, "ConnectionError", ""},
-      {kPassword, kEarly, {kProvisioning, kServer, R"({"domainId":".."})"}, "0", "ConnectionError"},
-      {kPassword, "", {"[]", kServer, R"({"domainId":3,"gatewayId":".."})", "{}"}, "ConnectionError", {}},
+      {kPassword, "", {"[]", kServer, R"({"domainId":".."})"}, kDotSegment, ""},
+      {kPassword, kEarly, {kProvisioning, kServer, R"({"domainId":".."})"}, "0", kDotSegment},
+      {kPassword, "", {"[]", kServer, R"({"domainId":3,"gatewayId":".."})", "{}"}, kDotSegment, {}},
       {kAccessToken, "", {R"({"token":"SECRET-token"})", "[]", kServer}, "MANDATORY_FIELD_EMPTY", {}},
       {R"("username":"ann")", "", {}, "403 No Valid Credentials", {}},
       {R"("username":"ann")", kEarly, {}, "0", "403 No Valid Credentials"},
@@ -227,6 +228,9 @@ TEST_F(RestAttach, TheTokenIsRefreshedUntilTheAttachIsCancelled) {
   advance(420s);
   EXPECT_THAT(takeRequests(), ElementsAre(kGetToken));
   httpError("503 Busy");
+  advance(60s);
+  EXPECT_THAT(takeRequests(), ElementsAre(kGetToken));
+  succeed(R"({"token":"SECRET\u0000"})");  // No token that a request could carry: a failure like the one before.
   advance(60s);
   EXPECT_THAT(takeRequests(), ElementsAre(kGetToken));
   succeed(R"({"token":"SECRET-new","expiresOn":1800000000000})");

@@ -82,6 +82,12 @@ TEST_F(Credentials, AFailedRenewalEndsTheParkedRequest) {
   call("a", "queryMeetings");
   httpError("401 Unauthorized");
   EXPECT_EQ(resultOf("a"), "401 Unauthorized");
+  EXPECT_EQ(cookie("X-Ostrel-AuthToken").getChildText("token"), "SECRET-cookie");
+
+  returns("velmor_ostrel.submit", {-1});
+  call("c", "queryMeetings");
+  EXPECT_EQ(resultOf("c"), "ConnectionError");
+  EXPECT_EQ(cookie("X-Ostrel-AuthToken").getChildText("token"), "SECRET-cookie");
 
   giveAuthCookie(0ms);
   returns("velmor_ostrel.submit", {0, -1});
@@ -110,6 +116,91 @@ TEST_F(Credentials, ReceivedCookiesAreStoredWithTheirExpiry) {
   EXPECT_THAT(cookie("odd"), Is(R"({"token":"SECRET"})"));
   EXPECT_EQ(cookie("huge").getChildText("expiresOn"), "9999-12-31T23:59:59.999Z");
   EXPECT_FALSE(cookie("foreign"));
+}
+
+// Such a value would make every later request break its head, and stay in the store for good.
+TEST_F(Credentials, ACookieThatNoRequestCanCarryIsNotKept) {
+  giveAuthCookie();
+  for (const auto* cookie :
+       {R"("lane=3\rx; Path=/")", R"("lane=3\nx")", R"("lane=\u0000")", R"("lane=3\u0001")", R"("lane=3\u007f")",
+        R"("X-Ostrel-AuthToken=; Path=/")", R"("X-Ostrel-AuthToken=SECRET\r\n")"}) {
+    call("t1", "getAddressBookEntries");
+    deliver("velmor_ostrel", "on_set_cookie", concat(R"({"cookie":)", cookie, '}'), "t1");
+    succeed("[]", "t1");
+    call("t2", "getAddressBookEntries");
+    EXPECT_EQ(credentialHeaders().back(), "Cookie: X-Ostrel-AuthToken=SECRET-cookie") << cookie;
+    succeed("[]", "t2");
+    EXPECT_THAT(section("identification").getChild("restCookies"),
+                Is(R"({"X-Ostrel-AuthToken":{"token":"SECRET-cookie","expiresOnMillis":"1700086400000"}})"))
+        << cookie;
+  }
+  EXPECT_THAT(log(), HasSubstr("lane cannot go into a request and is not stored"));
+}
+
+// Whatever road it came by, an answer without a usable token is a renewal that failed, and the token stays.
+TEST_F(Credentials, OnlyAUsableTokenReplacesTheStoredOne) {
+  for (const auto* answer : {R"({"resultCode":"SUCCESS","result":{"token":"SECRET-new\r"}})",
+                             R"({"resultCode":"SUCCESS","result":{"token":"","expiresOn":1800000000000}})",
+                             R"({"accepted":"true"})", R"({"resultCode":"DENIED"})"}) {
+    SCOPED_TRACE(answer);
+    restartAttached();
+    giveAuthCookie(0ms);
+    call("parked", "queryMeetings");
+    respond(answer, "parked");
+    EXPECT_THAT(resultOf("parked"), testing::AnyOf("EmptyResponse", "DENIED"));
+    EXPECT_THAT(takeRequests(), ElementsAre(kTokenRequest));
+    EXPECT_THAT(cookie("X-Ostrel-AuthToken"), Is(R"({"token":"SECRET-cookie","expiresOnMillis":"1700000000000"})"));
+
+    giveAuthCookie(1000s);
+    call("refresh", "getAuthTokenForUser");
+    respond(answer, "refresh");
+    EXPECT_THAT(resultOf("refresh"), testing::AnyOf("EmptyResponse", "DENIED"));
+    EXPECT_EQ(cookie("X-Ostrel-AuthToken").getChildText("token"), "SECRET-cookie");
+  }
+  EXPECT_THAT(log(), HasSubstr("holds no usable token"));
+}
+
+// A server that sets new names with each reply would otherwise grow the head of every request without end.
+TEST_F(Credentials, TheStoreKeepsWhatAClientMustAndNoMore) {
+  const auto setCookies = [this](std::string_view name, int from, int to, std::string_view domain = {}) {
+    std::string list;
+    for (int number = from; number < to; ++number) {
+      list += concat(list.empty() ? "" : ",", '"', name, number, "=v", domain.empty() ? "" : "; Domain=", domain, '"');
+    }
+    deliver("velmor_ostrel", "on_set_cookie", concat(R"({"cookie":[)", list, "]}"), "t");
+  };
+  const auto names = [this] {
+    Texts kept;
+    for (const auto& entry : section("identification").getChild("restCookies").children()) {
+      kept.emplace_back(entry.getName());
+    }
+    return kept;
+  };
+  giveAuthCookie();
+  call("t", "getAddressBookEntries");
+
+  setCookies("c", 0, 49);
+  setCookies("c", 0, 1);  // Now the most recently set.
+  setCookies("c", 49, 51);
+  auto kept = names();
+  EXPECT_EQ(kept.size(), 50U);
+  EXPECT_THAT(kept, testing::IsSupersetOf({"X-Ostrel-AuthToken", "c0", "c50"}));
+  EXPECT_THAT(kept, Not(Contains("c1")));
+  EXPECT_THAT(takePersisted(), testing::Each("identification/restCookies"));
+
+  for (int domain = 0; domain < 60; ++domain)
+    setCookies("x", domain * 50, domain * 50 + 50, concat("d", domain, ".example"));
+  kept = names();
+  EXPECT_EQ(kept.size(), 3000U);
+  EXPECT_EQ(kept.front(), "X-Ostrel-AuthToken");
+  EXPECT_EQ(kept.at(1), "x1");
+  EXPECT_EQ(kept.back(), "x2999");
+
+  const std::string long_value(4096 - 3, 'v');
+  deliver("velmor_ostrel", "on_set_cookie",
+          concat(R"({"cookie":["big=)", long_value, R"(","bigger=)", long_value, "\"]}"), "t");
+  EXPECT_TRUE(cookie("big"));
+  EXPECT_FALSE(cookie("bigger"));
 }
 
 }  // namespace

@@ -117,12 +117,12 @@ TEST_F(GuestAttach, Failures) {
       {kMeetingToken, R"({"result":{"sipCredentials":{}}})", "ENOENT: No device for meeting", true},
       {kMeetingToken, R"({"resultCode":"NO_MEETING"})", "NO_MEETING", false},
       {kMeetingToken, "401 No", "401 No", false},
-      {R"("meetingToken":"SECRET\r\nX: y")", "", "ConnectionError", false},
+      {R"("meetingToken":"SECRET\r\nX: y")", "", "EINVAL: line break in X-CollabAuth", false},
       {kWidget, R"({"result":{"dialNumber":null}})", "ENOENT: No webWidget device", true},
       {kWidget, "401 No", "USER_AUTHENTICATION_ERROR", true},
       {kWidget, "503 Busy", "503 Busy", true},
       {R"("webWidgetId":"w")", "", "MANDATORY_PARAMETER_MISSING", true},
-      {R"("webWidgetId":"w","webWidgetToken":"SECRET\nX: y")", "", "ConnectionError", false},
+      {R"("webWidgetId":"w","webWidgetToken":"SECRET\nX: y")", "", "EINVAL: line break in Authorization", false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.identification + row.reply);

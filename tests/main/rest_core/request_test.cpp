@@ -22,11 +22,11 @@ TEST_F(RestCore, APathEncodesEveryValue) {
 TEST_F(RestCore, ARequestThatCouldMeanSomethingElseIsNotSent) {
   for (const auto* id : {"..", "."}) {
     call("d", "deleteMeeting", concat(R"({"meetingId":")", id, "\"}"));
-    EXPECT_EQ(resultOf("d"), "ConnectionError") << id;
+    EXPECT_EQ(resultOf("d"), "EINVAL: dot segment in the path") << id;
   }
   section("identification").replaceText("application", "SECRET\r\nX-Admin: 1");
   call("t", "getAuthTokenForUser", R"({"noExtraAuth":true})");
-  EXPECT_EQ(resultOf("t"), "ConnectionError");
+  EXPECT_EQ(resultOf("t"), "EINVAL: line break in X-Ostrel-Application");
   EXPECT_THAT(takeRequests(), IsEmpty());
 
   restartAttached({.without = {"velmor_ostrel.newRestRequest"}});

@@ -51,8 +51,8 @@ TEST_F(CallCentreTest, SendsNothingForAMissingOrUnusableValue) {
   for (const auto& [method, parameters, code] : std::initializer_list<Case>{
            {"queryQueueAgents", "{}", "MANDATORY_PARAMETER_MISSING"},
            {"queryQueueCalls", "{}", "MANDATORY_PARAMETER_MISSING"},
-           {"queryQueueCalls", R"({"queueId":""})", "ConnectionError"},
-           {"queryCallCenterKPIs", R"({"agentId":""})", "ConnectionError"},
+           {"queryQueueCalls", R"({"queueId":""})", "EINVAL: empty path segment"},
+           {"queryCallCenterKPIs", R"({"agentId":""})", "EINVAL: empty path segment"},
            {"markAcdCallLogAsSeen",
             R"({"acdCallLogIds":{"e":[{"callId":"a","queueId":"1","startedAt":"5"},{"callId":"b"}]}})",
             "MANDATORY_PARAMETER_MISSING"},

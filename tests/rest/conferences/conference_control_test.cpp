@@ -63,7 +63,7 @@ TEST_F(ConferenceControlTest, BadParametersSendNothing) {
     EXPECT_EQ(resultOf("c"), kMandatoryParameterMissing) << method;
   }
   control("dropConferenceParticipant", R"("participantId":"")");
-  EXPECT_EQ(resultOf("c"), kConnectionError);
+  EXPECT_EQ(resultOf("c"), "EINVAL: empty path segment");
   EXPECT_THAT(takeCalls(), IsEmpty());
 }
 

@@ -169,17 +169,17 @@ TEST_F(ConferenceSessionTest, AStoredSessionWithoutKeyIsUsedAsItIs) {
 
 TEST_F(ConferenceSessionTest, AControlCharacterInASessionHeaderIsNotSent) {
   given(R"({"collabMeetings":{"m7":{"sessionKey":"SECRET-key","jSessionId":"SECRET\u001b"}}})");
-  const std::pair<const char*, const char*> cases[] = {
-      {"queryConferenceSession", R"({"plenvoToken":"SECRET\r\nX-Evil: 1"})"},
-      {"queryConferenceSession", R"({"meetingToken":"SECRET\u007f"})"},
-      {"deleteConference", R"({"sessionKey":"SECRET\t"})"},
-      {"deleteConference", R"({"sessionKey":"SECRET-key"})"},
-      {"monitorConference", R"({"meetingId":"7","sessionKey":"SECRET\u000b"})"},
-      {"monitorConference", R"({"meetingId":"7","sessionKey":"SECRET-key"})"},
+  const std::array<const char*, 3> cases[] = {
+      {"queryConferenceSession", R"({"plenvoToken":"SECRET\r\nX-Evil: 1"})", "line break in X-CollabAuth"},
+      {"queryConferenceSession", R"({"meetingToken":"SECRET\u007f"})", "control character in X-CollabAuth"},
+      {"deleteConference", R"({"sessionKey":"SECRET\t"})", "control character in X-CollabSession"},
+      {"deleteConference", R"({"sessionKey":"SECRET-key"})", "control character in Cookie"},
+      {"monitorConference", R"({"meetingId":"7","sessionKey":"SECRET\u000b"})", "control character in X-CollabSession"},
+      {"monitorConference", R"({"meetingId":"7","sessionKey":"SECRET-key"})", "control character in Cookie"},
   };
-  for (const auto& [method, parameters] : cases) {
+  for (const auto& [method, parameters, refused] : cases) {
     call("q", method, parameters);
-    EXPECT_EQ(resultOf("q"), kConnectionError) << parameters;
+    EXPECT_EQ(resultOf("q"), concat("EINVAL: ", refused)) << parameters;
   }
   EXPECT_THAT(takeRequests(), IsEmpty());
 }

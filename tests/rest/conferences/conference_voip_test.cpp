@@ -100,11 +100,14 @@ TEST_F(ConferenceVoipTest, MuteAndVideoAreDescribedAndKeepTheirOwnResults) {
 }
 
 TEST_F(ConferenceVoipTest, AnUnmuteLiftsTheBlockFirstWhateverComesOfThat) {
-  for (const bool lifted : {true, false}) {
+  for (const std::string_view unblocked : {"lifted", "refused", "failed"}) {
+    SCOPED_TRACE(unblocked);
     join();
     takeRequests();
     call("u", "muteCall", R"({"callID":"A","mute":"FALSE"})");
-    lifted ? succeed() : httpError("403 Forbidden");
+    if (unblocked == "lifted") succeed();
+    if (unblocked == "refused") respond(R"({"resultCode":"NOT_ALLOWED"})");
+    if (unblocked == "failed") httpError("403 Forbidden");
     httpError("500 Oops");
     EXPECT_THAT(takeRequests(), ElementsAre(kUnblock, kConnected));
     EXPECT_THAT(lastRequest().headers, Contains("X-CollabSession: SECRET-key"));

@@ -124,16 +124,12 @@ TEST_F(MeetingsTest, PlanAndTimesOfANewMeeting) {
   }
 }
 
+// A refused member is no break: see ARefusedMemberStepLeadsOn.
 TEST_F(MeetingsTest, SchedulingThatBreaksOff) {
   constexpr auto kWithMember = R"({"participants":{"p":{"userId":"5"}}})";
   call("s", "scheduleMeeting", kWithMember);
   respond(R"({"resultCode":"NAME_IN_USE","serverLocation":"https://pbx.example/meeting/76"})");
   EXPECT_EQ(resultOf("s"), "NAME_IN_USE");
-
-  call("s", "scheduleMeeting", kWithMember);
-  created();
-  respond(R"({"resultCode":"NO_SUCH_USER"})");
-  EXPECT_EQ(resultOf("s"), "NO_SUCH_USER");
 
   for (const auto& [parameters, code] : {std::pair(kWithMember, "PARTICIPANTS_NOT_ADDED"), std::pair("{}", "0")}) {
     returns("velmor_ostrel.submit", {0, -1});
@@ -141,6 +137,40 @@ TEST_F(MeetingsTest, SchedulingThatBreaksOff) {
     created();
     EXPECT_EQ(resultOf("s"), code);
     EXPECT_THAT(answerOf("s"), Is(R"({"meetingId":77})"));
+  }
+}
+
+// Each answer to a member request leads to the next step, whatever it holds: a meeting that was made stays, and the
+// client learns its id; a meeting whose members cannot be read is listed without them.
+TEST_F(MeetingsTest, ARefusedMemberStepLeadsOn) {
+  constexpr auto kRefused = R"({"resultCode":"NOT_FOUND"})";
+  const struct {
+    const char* method;
+    const char* parameters;
+    std::vector<const char*> answers;
+    Texts requests;
+    const char* answer;
+  } cases[] = {
+      {"scheduleMeeting",
+       R"({"name":"Planning","participants":{"participant":[{"userId":"43"},{"userId":"44"}]}})",
+       {R"({"resultCode":"SUCCESS","serverLocation":"https://pbx.example/SIPManagement/rest/v1/meeting/77"})", kRefused,
+        R"({"resultCode":"SUCCESS"})", R"({"resultCode":"SUCCESS","result":{"id":77}})"},
+       {"POST meeting/createMeeting", "PUT meeting/77/add/43/USER", "PUT meeting/77/add/44/USER", "GET meeting/77"},
+       R"({"meetingId":77,"meeting":{"id":77,"meetingId":77}})"},
+      {"queryMeetings",
+       R"({"withParticipants":"true"})",
+       {R"({"resultCode":"SUCCESS","result":[{"id":1},{"id":2}]})", kRefused,
+        R"({"resultCode":"SUCCESS","result":[{"id":20}]})"},
+       {"GET user/meeting", "GET meeting/1/member", "GET meeting/2/member"},
+       R"({"meeting":[{"id":1,"meetingId":1},{"id":2,"meetingId":2,"participants":{"participant":{"id":20}}}]})"},
+  };
+  for (const auto& [method, parameters, answers, requests, answer] : cases) {
+    SCOPED_TRACE(method);
+    call("s", method, parameters);
+    for (const auto* body : answers) respond(body);
+    EXPECT_EQ(takeRequests(), requests);
+    EXPECT_EQ(resultOf("s"), "0");
+    EXPECT_THAT(answerOf("s"), Is(answer));
   }
 }
 
@@ -241,8 +271,8 @@ TEST_F(MeetingsTest, BadParametersSendNothing) {
       {"modifyMeeting", "{}", kMandatoryParameterMissing},
       {"modifyMeeting", R"({"meetingId":"7","resetPin":"1","endTime":"12,\"x\":1"})", kMandatoryParameterMissing},
       {"scheduleMeeting", R"({"start":"2024-01-01T10:00:00Z"})", kMandatoryParameterMissing},
-      {"deleteMeeting", R"({"meetingId":""})", kConnectionError},
-      {"addMeetingParticipant", R"({"meetingId":"7","userId":"5","memberRole":""})", kConnectionError},
+      {"deleteMeeting", R"({"meetingId":""})", "EINVAL: empty path segment"},
+      {"addMeetingParticipant", R"({"meetingId":"7","userId":"5","memberRole":""})", "EINVAL: empty path segment"},
   };
   for (const auto& [method, parameters, code] : cases) {
     call("c", method, parameters);

@@ -72,14 +72,14 @@ TEST_F(VoipCallControl, EveryOperationFailsCleanly) {
 }
 
 TEST_F(VoipCallControl, NoLineBreakReachesAHeader) {
-  for (const auto& [method, parameters] : std::initializer_list<std::array<const char*, 2>>{
-           {"makeCall", R"({"destinationUri":"201","outgoingIdentity":"1\r\nX: y"})"},
-           {"answerCall", R"({"callID":"A","sessionKey":"SECRET\nX: y"})"},
-           {"pickupCall", R"({"destinationUri":"1","originatingUri":"2","callID":"R\nX: y"})"},
-           {"clearCall", R"({"callID":"A","sipStatus":"486 No\nX: y"})"},
+  for (const auto& [method, parameters, refused] : std::initializer_list<std::array<const char*, 3>>{
+           {"makeCall", R"({"destinationUri":"201","outgoingIdentity":"1\r\nX: y"})", "dst_uri"},
+           {"answerCall", R"({"callID":"A","sessionKey":"SECRET\nX: y"})", "X-CollabSession"},
+           {"pickupCall", R"({"destinationUri":"1","originatingUri":"2","callID":"R\nX: y"})", "Replaces"},
+           {"clearCall", R"({"callID":"A","sipStatus":"486 No\nX: y"})", "reason"},
        }) {
     call("x", method, parameters);
-    EXPECT_EQ(resultOf("x"), "E22: Failure 22") << method;
+    EXPECT_EQ(resultOf("x"), concat("EINVAL: line break in ", refused)) << method;
     EXPECT_THAT(takeCalls(), testing::Each("pjsip.stoplisten")) << method;
   }
 }

@@ -107,7 +107,7 @@ TEST_F(VoipPresenceMonitor, StoppedAtOnceItSubscribesNothing) {
 TEST_F(VoipPresenceMonitor, AFailedStartLeavesNoSubscriptionBehind) {
   call("p", "monitorPresence", R"({"buddyUri":["201","sip:x@d\r\nRoute: y","203"]})");
   advance(150ms);
-  EXPECT_EQ(resultOf("p"), "E22: Failure 22");
+  EXPECT_EQ(resultOf("p"), "EINVAL: line break in To");
   advance(68s);
   EXPECT_THAT(subscriptionsOf("subscribe"), ElementsAre("presence 201"));
   EXPECT_THAT(subscriptionsOf("unsubscribe"), ElementsAre("presence 201"));

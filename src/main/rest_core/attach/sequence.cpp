@@ -42,7 +42,7 @@ bool isOver(Transaction& transaction) { return stepOf(transaction) == Step::Done
 
 bool hasFinalProvisioning(const Association& assoc) {
   const auto provisioning = assoc.getChild("provisioning");
-  return provisioning && !provisioning.getAttr("preliminary");
+  return provisioning && !provisioning.getAttr(kPreliminaryProvisioning);
 }
 
 // Comes before the step's request, because the error path can run inside the submission.
@@ -169,7 +169,8 @@ int onPartialAttachResult(Association& assoc, Transaction& transaction, const El
   if (isOver(transaction)) return 0;
   const int code = startNextStep(assoc, transaction);
   // A step that was passed over has run this function for the next one, which has then reported already.
-  if (code == kNotSent && !isOver(transaction)) endWithFailure(assoc, transaction, kConnectionError, std::nullopt);
+  if (code == kNotSent && !isOver(transaction))
+    endWithFailure(assoc, transaction, notSentError(transaction), std::nullopt);
   return code;
 }
 

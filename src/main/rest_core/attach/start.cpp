@@ -13,7 +13,7 @@ namespace {
 constexpr auto kQuickAnswerDelay = 100ms;
 
 void useProvisioningEarly(Association& assoc, Transaction& transaction, const Element& provisioning) {
-  assoc.replaceChild(provisioning).setAttr("preliminary", "true");
+  assoc.replaceChild(provisioning).setAttr(kPreliminaryProvisioning, "true");
   applyProvisioningResponse(assoc, transaction);
   applyPre76UserAgent(assoc);
   assoc.makePersistent("provisioning");

@@ -5,6 +5,9 @@
 
 namespace pal::velmor_ostrel {
 
+/// The attribute of a `provisioning` section that serves only until the server's own provisioning replaces it.
+inline constexpr std::string_view kPreliminaryProvisioning = "preliminary";
+
 /// Applies the association's `provisioning` section, when there is one. Every run starts its look-ups anew, on this
 /// transaction.
 void applyProvisioningResponse(Association& assoc, Transaction& transaction);

@@ -55,7 +55,7 @@ Element takeProvisioning(Association& assoc, Transaction& transaction, const Ele
 
 int queryProvisioning(Association& assoc, Transaction& transaction, const Element&) {
   const int code = requestProvisioning(assoc, transaction, queryProvisioningResponse);
-  if (code == kNotSent) result(assoc, transaction, kConnectionError);
+  if (code == kNotSent) result(assoc, transaction, notSentError(transaction));
   return code;
 }
 
