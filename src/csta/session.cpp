@@ -36,6 +36,7 @@ struct Session {
   std::string releaser;
   std::vector<std::string> waiting;  // For the next opening, oldest first.
   std::vector<std::string> detaches;
+  bool detaching = false;  // While a detach ends the monitors, whose ends release nothing: the detach does.
 };
 
 // On a transaction.
@@ -285,10 +286,6 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   return code;
 }
 
-bool detachRuns(const Association& assoc) {
-  return std::ranges::any_of(assoc.listTransactions(), [](const Transaction* other) { return isDetaching(*other); });
-}
-
 int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
   transaction.on_response = nullptr;
   const auto status = response.getChild("systemStatus");
@@ -420,7 +417,7 @@ void sessionFault(Association& assoc, Transaction& transaction) {
 void leaveSession(Association& assoc, Transaction& transaction) {
   auto& session = sessionOf(assoc);
   stopWaiting(session, transaction);
-  if (detachRuns(assoc)) return;
+  if (session.detaching) return;
   run(assoc, transaction, SessionInput::ReleaseWanted);
   // Whoever still follows a call of a session that has ended for good ends too.
   if (session.state.phase == Phase::Closed && !sessionWillReopen(assoc)) {
@@ -499,6 +496,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.fields<Detaching>();
   auto& session = sessionOf(assoc);
   session.waiting.clear();
+  session.detaching = true;
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
@@ -507,6 +505,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
       giveUp(assoc, *other, kConnectionError);
     }
   }
+  session.detaching = false;
   // Another operation that detaches on its way out gives its own result. Where no session was ever opened, there is
   // none to end.
   if (transaction.method == "detach" && (session.state.phase != Phase::Closed || session.openings > 0)) {
