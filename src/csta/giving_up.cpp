@@ -25,6 +25,7 @@ int giveUp(Association& assoc, Transaction& transaction, const ResultCode& code,
   stopMonitorId(assoc, transaction, monitorIdOf(transaction));
   const int given = reportOnce(assoc, transaction, code, answer);
   useEnded(assoc, transaction);
+  noteOperationEnded(assoc);
   return given;
 }
 

@@ -37,12 +37,14 @@ struct Session {
   std::vector<std::string> waiting;  // For the next opening, oldest first.
   std::vector<std::string> detaches;
   bool detaching = false;  // While a detach ends the monitors, whose ends release nothing: the detach does.
+  bool ending_followers = false;
 };
 
 // On a transaction.
 struct SessionUse {
   int opening = 0;  // The last opening that it sent or listened in.
   int told = 0;     // The last opening whose close it has heard of.
+  int awaited = 0;  // While it waits: the opening that it waits for.
 };
 
 // On a transaction that waits for the session.
@@ -93,24 +95,35 @@ void answerDetaches(Association& assoc, Session& session) {
 // Each transaction that is concerned learns of the close once, as from the transport's own report. A parked request
 // is not yet in any session: it waits for the one that its monitor opens, and so does whoever waits for an opening.
 // The close drops what they await, so they are found before it.
-bool isConcerned(const Association& assoc, const Session& session, const Transaction& transaction) {
+// A device monitor that waited for an opening which failed has lost it as much as the one that sent it. One that was
+// not in the session, as in a back-off, has lost nothing.
+bool isConcerned(const Association& assoc, const Session& session, const Transaction& transaction, int closed) {
+  const auto* use = transaction.find<SessionUse>();
+  const bool monitor = isDeviceMonitor(transaction);
+  if (isWaiting(session, transaction)) return monitor && use != nullptr && use->awaited == closed;
   const bool uses = awaitsAnswer(assoc, transaction) || isListening(assoc, transaction);
-  return uses && !isParked(transaction) && !isWaiting(session, transaction);
+  const bool was_in = !monitor || (use != nullptr && use->opening == closed);
+  return uses && was_in && !isParked(transaction);
 }
 
-std::vector<Transaction*> usersOf(Association& assoc, const Session& session) {
+// `closed`: the opening that closes, or has closed.
+std::vector<Transaction*> usersOf(Association& assoc, const Session& session, int closed) {
   auto users = assoc.listTransactions();
-  std::erase_if(users, [&](const Transaction* other) { return !isConcerned(assoc, session, *other); });
+  std::erase_if(users, [&](const Transaction* other) { return !isConcerned(assoc, session, *other, closed); });
   return users;
 }
 
 bool mayBeTold(const Session& session, Transaction& transaction) {
-  return transaction.fields<SessionUse>().told < session.closed_opening && !isWaiting(session, transaction);
+  const auto& use = transaction.fields<SessionUse>();
+  return use.told < session.closed_opening &&
+         (!isWaiting(session, transaction) || use.awaited == session.closed_opening);
 }
 
+// One that waited for the opening begins anew, with a wait of its own.
 void tellOfClose(Session& session, Association& assoc, Transaction& transaction) {
   if (!mayBeTold(session, transaction)) return;
   transaction.fields<SessionUse>().told = session.closed_opening;
+  stopWaiting(session, transaction);
   handleLoss(assoc, transaction, {.closed_by_layer = true});
 }
 
@@ -162,7 +175,7 @@ void openForWaiting(Association& assoc, Session& session) {
 
 void carryOut(Association& assoc, Transaction& transaction, const SessionActions& actions) {
   auto& session = assoc.fields<Session>();
-  const auto users = actions.tell_users ? usersOf(assoc, session) : std::vector<Transaction*>();
+  const auto users = actions.tell_users ? usersOf(assoc, session, session.openings) : std::vector<Transaction*>();
   auto close_now = actions.close;
   if (actions.release) {
     session.releaser = transaction.ID;
@@ -253,6 +266,8 @@ int sendOpening(Association& assoc, Transaction& transaction) {
 void waitForOpening(Association& assoc, Transaction& transaction) {
   auto& session = assoc.fields<Session>();
   if (!isWaiting(session, transaction)) session.waiting.push_back(transaction.ID);
+  const bool opening = session.state.phase == Phase::Opening;
+  transaction.fields<SessionUse>().awaited = opening ? session.openings : session.openings + 1;
   assoc.debug("sipcsta: ", transaction.ID, " waits for the session");
   if (!isDeviceMonitor(transaction) && transaction.on_timer == nullptr) {
     transaction.on_timer = abandon;
@@ -419,10 +434,22 @@ void leaveSession(Association& assoc, Transaction& transaction) {
   stopWaiting(session, transaction);
   if (session.detaching) return;
   run(assoc, transaction, SessionInput::ReleaseWanted);
-  // Whoever still follows a call of a session that has ended for good ends too.
-  if (session.state.phase == Phase::Closed && !sessionWillReopen(assoc)) {
-    tellUsers(assoc, session, usersOf(assoc, session));
+  noteOperationEnded(assoc);
+}
+
+// Whoever still follows a call of a session that has ended for good ends too. The one that ended may have been the
+// last that would have opened another, after the others had heard of the close.
+void noteOperationEnded(Association& assoc) {
+  auto& session = sessionOf(assoc);
+  if (session.detaching || session.ending_followers || session.state.phase != Phase::Closed) return;
+  if (sessionWillReopen(assoc)) return;
+  session.ending_followers = true;
+  const auto users = usersOf(assoc, session, session.closed_opening);
+  tellUsers(assoc, session, users);
+  for (auto* other : users) {
+    if (followsCall(*other) && isListening(assoc, *other)) giveUp(assoc, *other, kConnectionError);
   }
+  session.ending_followers = false;
 }
 
 void releaseSession(Association& assoc, Transaction& transaction) { run(assoc, transaction, SessionInput::ReleaseNow); }
@@ -472,7 +499,7 @@ bool heardOfClose(Association& assoc, Transaction& transaction) {
 
 void tellOfClose(Association& assoc, Transaction& transaction) {
   auto& session = sessionOf(assoc);
-  if (isConcerned(assoc, session, transaction)) tellOfClose(session, assoc, transaction);
+  if (isConcerned(assoc, session, transaction, session.closed_opening)) tellOfClose(session, assoc, transaction);
 }
 
 bool sessionWillReopen(Association& assoc) {

@@ -40,6 +40,9 @@ void sessionFault(Association& assoc, Transaction& transaction);
 /// as soon as the last use ends.
 void leaveSession(Association& assoc, Transaction& transaction);
 
+/// An operation has ended, or given up: when no session is to come any more, whoever follows a call ends too.
+void noteOperationEnded(Association& assoc);
+
 /// BYE, whoever still uses the session: the server no longer knows it, or a monitor begins anew. Once per opening.
 void releaseSession(Association& assoc, Transaction& transaction);
 

@@ -177,10 +177,12 @@ std::optional<Wake> noteMonitorAlive(const Association& assoc, Transaction& tran
 }
 
 // The start of one monitor that the server leaves unanswered in a session that others use is that monitor's own
-// failure: it asks again. Without an answer to the opening, or alone in the session, it takes the session for lost.
+// failure: it asks again, and so does one that awaits nothing there, as after a refusal. Only the late answer to its
+// own opening, or a session that nobody else uses, is a loss of the session.
 int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element& unused) {
   if (!monitorRuns(transaction)) return 0;
-  if (sessionOpen(assoc) && !opensSession(assoc, transaction) && othersUseSession(assoc, transaction)) {
+  const bool session_there = sessionOpen(assoc) || sessionChanging(assoc);
+  if (session_there && !opensSession(assoc, transaction) && othersUseSession(assoc, transaction)) {
     return reattachWithMonitor(assoc, transaction, unused);
   }
   giveUpOnServer(assoc, transaction);
@@ -229,10 +231,12 @@ Loss lossFromCode(const Association& assoc, int code) {
 
 int handleLoss(Association& assoc, Transaction& transaction, const Loss& loss) {
   if (isRunningDeviceMonitor(transaction)) return recoverMonitor(assoc, transaction, loss);
-  if (followsCall(transaction) && usesTransport(transaction)) return failOperation(assoc, transaction);
   const bool owed_result = !transaction.hasResult() && !isDeviceMonitor(transaction) && !isDetaching(transaction);
-  if (!owed_result && !checkCstaMonitor(assoc, transaction, "TransportDisconnected")) return 0;
-  return failOperation(assoc, transaction);
+  const bool follows = followsCall(transaction) && usesTransport(transaction);
+  if (!follows && !owed_result && !checkCstaMonitor(assoc, transaction, "TransportDisconnected")) return 0;
+  const int code = failOperation(assoc, transaction);
+  noteOperationEnded(assoc);
+  return code;
 }
 
 // The transport tells each transaction that used the session. The first to hear closes it and tells the others, so
