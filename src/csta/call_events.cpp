@@ -17,6 +17,7 @@
 #include "csta/monitor.hpp"
 #include "csta/origination.hpp"
 #include "csta/parked_requests.hpp"
+#include "csta/session.hpp"
 #include "csta/transport.hpp"
 
 namespace pal::sipcsta {
@@ -272,8 +273,9 @@ int MakeCallEvent(Association& assoc, Transaction& transaction, const Element& e
     assoc.debug("MakeCallEvent: different call");
     return 0;
   }
-  // A call whose request waits for the session has no events yet: any that come are another call's.
-  if (!call_id && isParked(transaction)) {
+  // A call whose request waits for the session, or went into one that has closed, has no events there: any that come
+  // are another call's.
+  if (!call_id && (isParked(transaction) || usedSessionClosed(assoc, transaction))) {
     assoc.debug("MakeCallEvent: request not sent");
     return 0;
   }

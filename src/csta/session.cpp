@@ -101,7 +101,9 @@ bool isConcerned(const Association& assoc, const Session& session, const Transac
   const auto* use = transaction.find<SessionUse>();
   const bool monitor = isDeviceMonitor(transaction);
   if (isWaiting(session, transaction)) return monitor && use != nullptr && use->awaited == closed;
-  const bool uses = awaitsAnswer(assoc, transaction) || isListening(assoc, transaction);
+  // A monitor that has had its result still awaits the answers of its session.
+  const bool awaits = monitor ? Gateway::awaitsCstaService(transaction) : awaitsAnswer(assoc, transaction);
+  const bool uses = awaits || isListening(assoc, transaction);
   const bool was_in = !monitor || (use != nullptr && use->opening == closed);
   return uses && was_in && !isParked(transaction);
 }
@@ -113,33 +115,34 @@ std::vector<Transaction*> usersOf(Association& assoc, const Session& session, in
   return users;
 }
 
-bool mayBeTold(const Session& session, Transaction& transaction) {
+// `closed`: the opening whose close the transaction hears of. Another may fail meanwhile, as it is told.
+bool mayBeTold(const Session& session, Transaction& transaction, int closed) {
   const auto& use = transaction.fields<SessionUse>();
-  return use.told < session.closed_opening &&
-         (!isWaiting(session, transaction) || use.awaited == session.closed_opening);
+  return use.told < closed && (!isWaiting(session, transaction) || use.awaited == closed);
 }
 
 // One that waited for the opening begins anew, with a wait of its own.
-void tellOfClose(Session& session, Association& assoc, Transaction& transaction) {
-  if (!mayBeTold(session, transaction)) return;
-  transaction.fields<SessionUse>().told = session.closed_opening;
+void tellOfClose(Session& session, Association& assoc, Transaction& transaction, int closed) {
+  if (!mayBeTold(session, transaction, closed)) return;
+  transaction.fields<SessionUse>().told = closed;
   stopWaiting(session, transaction);
   handleLoss(assoc, transaction, {.closed_by_layer = true});
 }
 
 // A session that has ended for good ends the calls that were followed in it, each through the end of a call.
-void tellUsers(Association& assoc, Session& session, const std::vector<Transaction*>& users) {
+void tellUsers(Association& assoc, Session& session, const std::vector<Transaction*>& users, int closed) {
   if (!sessionWillReopen(assoc)) {
     std::vector<std::string> calls;
     for (auto* other : users) {
       const auto call_id = followedCallId(*other);
-      if (followsCall(*other) && call_id && mayBeTold(session, *other) && std::ranges::count(calls, *call_id) == 0) {
+      if (followsCall(*other) && call_id && mayBeTold(session, *other, closed) &&
+          std::ranges::count(calls, *call_id) == 0) {
         calls.push_back(*call_id);
       }
     }
     for (const auto& call_id : calls) endCall(assoc, call_id, {.cause = "sessionLost", .session_lost = true});
   }
-  for (auto* other : users) tellOfClose(session, assoc, *other);
+  for (auto* other : users) tellOfClose(session, assoc, *other, closed);
 }
 
 void endWait(Transaction& transaction);
@@ -167,7 +170,8 @@ void openForWaiting(Association& assoc, Session& session) {
   while (!session.waiting.empty() && session.state.phase == Phase::Closed) {
     auto* waiting = assoc.findTransaction(session.waiting.front());
     session.waiting.erase(session.waiting.begin());
-    if (waiting == nullptr || waiting->cancelled()) continue;
+    // An operation that has had its result meanwhile opens nothing.
+    if (waiting == nullptr || waiting->cancelled() || (!isDeviceMonitor(*waiting) && waiting->hasResult())) continue;
     endWait(*waiting);
     openFor(assoc, *waiting);
   }
@@ -187,6 +191,7 @@ void carryOut(Association& assoc, Transaction& transaction, const SessionActions
     }
   }
   if (close_now) {
+    assoc.debug("sipcsta: the session is closed by ", transaction.ID);
     session.closed_opening = session.openings;
     session.releaser.clear();
     session.opener.clear();
@@ -196,7 +201,7 @@ void carryOut(Association& assoc, Transaction& transaction, const SessionActions
     session.state.detach_waits = false;
     answerDetaches(assoc, session);
   }
-  if (actions.tell_users) tellUsers(assoc, session, users);
+  if (actions.tell_users) tellUsers(assoc, session, users, session.closed_opening);
   if (actions.resume_waiters) resumeWaiting(assoc, session);
   if (actions.open_for_waiter) openForWaiting(assoc, session);
 }
@@ -256,8 +261,9 @@ int sendOpening(Association& assoc, Transaction& transaction) {
   session.opener = transaction.ID;
   const int code = submit(assoc, transaction, newRequest("RequestSystemStatus"), Carrier::Invite);
   if (code >= 0) return code;
+  // An opening that never went out has nobody to tell, and counts for nothing.
   session.state = {.detach_waits = session.state.detach_waits};
-  session.closed_opening = session.openings;
+  --session.openings;
   session.opener.clear();
   return code;
 }
@@ -313,6 +319,8 @@ int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element&
 
 int openFor(Association& assoc, Transaction& transaction) {
   const auto& opening = transaction.fields<Opening>();
+  // A monitor's wait begins anew with the opening that it sends.
+  if (isDeviceMonitor(transaction) || opening.restart) armStartTimeout(assoc, transaction);
   if (opening.restart) {
     transaction.on_response = opening.post_attach_action;
     const int code = sendOpening(assoc, transaction);
@@ -445,12 +453,14 @@ void noteOperationEnded(Association& assoc) {
   if (sessionWillReopen(assoc)) return;
   session.ending_followers = true;
   const auto users = usersOf(assoc, session, session.closed_opening);
-  tellUsers(assoc, session, users);
+  tellUsers(assoc, session, users, session.closed_opening);
   for (auto* other : users) {
     if (followsCall(*other) && isListening(assoc, *other)) giveUp(assoc, *other, kConnectionError);
   }
   session.ending_followers = false;
 }
+
+void withdrawWait(Association& assoc, const Transaction& transaction) { stopWaiting(sessionOf(assoc), transaction); }
 
 void releaseSession(Association& assoc, Transaction& transaction) { run(assoc, transaction, SessionInput::ReleaseNow); }
 
@@ -499,7 +509,8 @@ bool heardOfClose(Association& assoc, Transaction& transaction) {
 
 void tellOfClose(Association& assoc, Transaction& transaction) {
   auto& session = sessionOf(assoc);
-  if (isConcerned(assoc, session, transaction, session.closed_opening)) tellOfClose(session, assoc, transaction);
+  const auto closed = session.closed_opening;
+  if (isConcerned(assoc, session, transaction, closed)) tellOfClose(session, assoc, transaction, closed);
 }
 
 bool sessionWillReopen(Association& assoc) {
@@ -512,6 +523,14 @@ bool sessionWillReopen(Association& assoc) {
 bool sessionChanging(Association& assoc) {
   const auto phase = sessionOf(assoc).state.phase;
   return phase == Phase::Opening || phase == Phase::Releasing;
+}
+
+bool sessionOpening(Association& assoc) { return sessionOf(assoc).state.phase == Phase::Opening; }
+
+bool othersOpeningAwaited(Association& assoc) {
+  const auto& session = sessionOf(assoc);
+  const auto* opener = session.state.phase == Phase::Opening ? assoc.findTransaction(session.opener) : nullptr;
+  return opener != nullptr && !opener->cancelled() && Gateway::awaitsCstaService(*opener);
 }
 
 bool opensSession(Association& assoc, const Transaction& transaction) {
