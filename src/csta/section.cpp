@@ -1,5 +1,6 @@
 #include "csta/section.hpp"
 
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -10,6 +11,9 @@ namespace {
 // The records of a list of the section by name, and by the text of a child, in list order. A busy phone's list of calls
 // is long, as is the list of monitors of an operator, and each event or monitor looks one up; the index follows the
 // list's own changes, and is made anew when anything else changed it.
+// What the records of the lists are looked up by, besides their names: so the index is kept from the start.
+constexpr auto kSearchedChildren = std::to_array<std::string_view>({"deviceID", "monitorCrossRefID"});
+
 struct ListIndex {
   using Names = std::map<std::size_t, std::string>;  // By place in the list.
   struct Record {
@@ -31,6 +35,7 @@ struct ListIndex {
     std::size_t place = 0;
     for (const auto& record : current.children()) by_name.try_emplace(std::string(record.getName()), record, place++);
     revision = current.revision();
+    for (const auto& child : kSearchedChildren) named(std::string(child), {});
   }
 
   void file(const std::string& child, const Record& record, bool add) {
