@@ -63,7 +63,7 @@ void tellFollowers(Association& assoc, TextView call_id, TextView device, const 
 void endCall(Association& assoc, TextView call_id, const CallEnd& end) {
   if (!call_id) return;
   const auto entry = getCallInfo(assoc, call_id).cloneElement();
-  if (!end.session_lost) tellMonitors(assoc, entry, end);
+  if (!end.session_lost && !end.ahead_of_server) tellMonitors(assoc, entry, end);
   const auto device = firstPresent(entry.getChildText("deviceID"), Text(getDeviceId(assoc, call_id)));
   tellFollowers(assoc, call_id, device, end);
   invalidateCallInfo(assoc, call_id);

@@ -18,6 +18,9 @@ struct CallEnd {
   bool heard_by_listeners = false;
   /// The operation that ended the call, named in the cleared event; empty for the follower's own method.
   std::string_view method;
+  /// The stack's own indication of a clearing that the server has answered: the monitors report only the server's
+  /// event of it.
+  bool ahead_of_server = false;
   /// The session has ended for good, with no monitor left to tell: each follower hears of it as the loss that it is,
   /// once for the close.
   bool session_lost = false;

@@ -16,6 +16,8 @@
 #include "csta/hold_machine.hpp"
 #include "csta/monitor.hpp"
 #include "csta/origination.hpp"
+#include "csta/parked_requests.hpp"
+#include "csta/session.hpp"
 #include "csta/transport.hpp"
 
 namespace pal::sipcsta {
@@ -266,8 +268,15 @@ int MakeCallEvent(Association& assoc, Transaction& transaction, const Element& e
     assoc.debug("MakeCallEvent: unhandled ", name);
     return 0;
   }
-  if (const auto call_id = followedCallId(transaction); call_id && !checkEventCallid(assoc, event, call_id)) {
+  const auto call_id = followedCallId(transaction);
+  if (call_id && !checkEventCallid(assoc, event, call_id)) {
     assoc.debug("MakeCallEvent: different call");
+    return 0;
+  }
+  // A call whose request waits for the session, or went into one that has closed, has no events there: any that come
+  // are another call's.
+  if (!call_id && (isParked(transaction) || usedSessionClosed(assoc, transaction))) {
+    assoc.debug("MakeCallEvent: request not sent");
     return 0;
   }
   if (!transaction.answer) transaction.answer = newAnswer();

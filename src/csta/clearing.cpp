@@ -66,7 +66,8 @@ int indicateConnectionCleared(Association& assoc, Transaction& transaction, cons
     return 0;
   }
 
-  endCall(assoc, connection.getChildText("callID"), {.cause = "normalClearing", .method = transaction.method});
+  endCall(assoc, connection.getChildText("callID"),
+          {.cause = "normalClearing", .method = transaction.method, .ahead_of_server = true});
   return 0;
 }
 

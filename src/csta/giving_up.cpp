@@ -21,10 +21,12 @@ int giveUp(Association& assoc, Transaction& transaction, const ResultCode& code,
   call.answerCall_pending = false;
   transaction.on_cancel = nullptr;
   unpark(transaction);
+  withdrawWait(assoc, transaction);
   if (isListening(assoc, transaction)) stoplisten(assoc, transaction);
   stopMonitorId(assoc, transaction, monitorIdOf(transaction));
   const int given = reportOnce(assoc, transaction, code, answer);
   useEnded(assoc, transaction);
+  noteOperationEnded(assoc);
   return given;
 }
 

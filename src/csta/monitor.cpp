@@ -138,7 +138,8 @@ int stopMonitor(Association& assoc, Transaction& transaction, const Element& par
   if (!uri) return answerWithStack(assoc, transaction, kMandatoryParameterMissing);
   const auto device = normalizeDeviceURI(assoc, *uri);
   const auto record = findMonitorRecord(assoc, device);
-  const auto* monitor = firstPresent(monitorOf(assoc, record), findRunningMonitor(assoc, device));
+  const auto* monitor = monitorOf(assoc, record);
+  if (monitor == nullptr) monitor = findRunningMonitor(assoc, device);
 
   const auto id = record.getChildText("monitorCrossRefID");
   const bool server_will_answer = id && stopMonitorId(assoc, transaction, id) >= 0;

@@ -31,22 +31,22 @@ void storeMonitor(const Association& assoc, Transaction& monitor, TextView cross
                                       optionalElement("monitorCrossRefID", cross_ref_id)}));
 }
 
+// In the order of the list, as a walk through it would.
 void invalidateMonitor(const Association& assoc, const Transaction& transaction, TextView cross_ref_id) {
-  for (const auto& record : records(assoc)) {
-    if (record.getName() == transaction.ID || sameText(record.getChildText("monitorCrossRefID"), cross_ref_id)) {
-      storeInList(assoc, "monitors", newElement(record.getName()));
-    }
+  auto emptied =
+      cross_ref_id ? findInListBy(assoc, "monitors", "monitorCrossRefID", *cross_ref_id) : std::vector<Element>();
+  if (const auto own = findInList(assoc, "monitors", transaction.ID); own && !std::ranges::count(emptied, own)) {
+    emptied.push_back(own);
   }
+  for (const auto& record : emptied) storeInList(assoc, "monitors", newElement(record.getName()));
 }
 
 Element findMonitorRecord(const Association& assoc, std::string_view device) {
-  Element left_over;
-  for (const auto& record : records(assoc)) {
-    if (record.getChildText("deviceID") != device) continue;
+  const auto records = findInListBy(assoc, "monitors", "deviceID", device);
+  for (const auto& record : records) {
     if (monitorOf(assoc, record) != nullptr) return record;
-    if (!left_over) left_over = record;
   }
-  return left_over;
+  return records.empty() ? Element() : records.front();
 }
 
 // The name of a left-over record may be the ID of any transaction of this run.
@@ -58,7 +58,7 @@ Transaction* monitorOf(const Association& assoc, const Element& record) {
 // A device monitor that the server has refused for good has an empty record, and tries again only much later.
 bool holdsMonitor(const Association& assoc, Transaction& transaction) {
   if (isRunningDeviceMonitor(transaction)) {
-    return assoc.getChild("csta", "monitors").hasChild(transaction.ID, "deviceID");
+    return findInList(assoc, "monitors", transaction.ID).hasChild("deviceID");
   }
   return holdsTemporaryMonitor(transaction) || awaitsTemporaryMonitor(transaction);
 }

@@ -37,6 +37,11 @@ Transaction* waitingOn(const Association& assoc, Transaction& monitor) {
   return waits ? waiting : nullptr;
 }
 
+// A call that clears itself goes on listening with the request that placed it, or it would miss its own end.
+bool listensWith(const Transaction& transaction, const Element& request) {
+  return request.getName() != "ClearConnection" && (followsCall(transaction) || transaction.method == "transferCall");
+}
+
 void park(Association& assoc, Transaction& transaction, const Element& request, Transaction& monitor) {
   unpark(transaction);
   dropParkedRequest(assoc, monitor);
@@ -44,11 +49,6 @@ void park(Association& assoc, Transaction& transaction, const Element& request, 
   monitor.fields<ParkingPlace>() = {.pending_request = request, .pending_request_transaction = transaction.ID};
   transaction.fields<Parked>() = {.request = request, .own_timer = std::exchange(transaction.on_timer, abandon)};
   transaction.restartTimer(kLongestParking, TimerKind::Guard);
-}
-
-// A call that clears itself goes on listening with the request that placed it, or it would miss its own end.
-bool listensWith(const Transaction& transaction, const Element& request) {
-  return request.getName() != "ClearConnection" && (followsCall(transaction) || transaction.method == "transferCall");
 }
 
 void replay(Association& assoc, Transaction& transaction, const Element& request) {
@@ -79,8 +79,11 @@ void submit_pending_requests(Association& assoc, Transaction& monitor) {
   auto* waiting = waitingOn(assoc, monitor);
   if (waiting == nullptr) return;
 
-  // A cancellation has stopped the parking timer, unless the operation has a cancel handler of its own.
-  if (waiting->cancelled() && !placesCall(*waiting)) {
+  // A cancellation has stopped the parking timer, unless the operation has a cancel handler of its own. One that has
+  // given its result sends only what ends what it began.
+  const auto& request = monitor.fields<ParkingPlace>().pending_request;
+  const bool done = waiting->hasResult() && !Gateway::endsCsta(request.getName());
+  if (done || (waiting->cancelled() && !placesCall(*waiting))) {
     giveUp(assoc, *waiting, kConnectionError);
   } else {
     replay(assoc, *waiting, std::exchange(monitor.fields<ParkingPlace>().pending_request, {}));

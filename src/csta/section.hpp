@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "pal/host/association.hpp"
 
@@ -12,6 +13,9 @@ void storeInSection(const Association& assoc, const Element& child);
 void storeInList(const Association& assoc, std::string_view list, const Element& record);
 /// The first record of that name in a list of the section, as getChild would find it, but without a search.
 Element findInList(const Association& assoc, std::string_view list, std::string_view name);
+/// The records of a list whose child of that name has that text, in list order, without a search.
+std::vector<Element> findInListBy(const Association& assoc, std::string_view list, std::string_view child,
+                                  std::string_view text);
 
 bool featuresKnown(const Association& assoc);
 bool supportsSnapshots(const Association& assoc);

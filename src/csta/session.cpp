@@ -36,12 +36,15 @@ struct Session {
   std::string releaser;
   std::vector<std::string> waiting;  // For the next opening, oldest first.
   std::vector<std::string> detaches;
+  bool detaching = false;  // While a detach ends the monitors, whose ends release nothing: the detach does.
+  bool ending_followers = false;
 };
 
 // On a transaction.
 struct SessionUse {
   int opening = 0;  // The last opening that it sent or listened in.
   int told = 0;     // The last opening whose close it has heard of.
+  int awaited = 0;  // While it waits: the opening that it waits for.
 };
 
 // On a transaction that waits for the session.
@@ -92,40 +95,54 @@ void answerDetaches(Association& assoc, Session& session) {
 // Each transaction that is concerned learns of the close once, as from the transport's own report. A parked request
 // is not yet in any session: it waits for the one that its monitor opens, and so does whoever waits for an opening.
 // The close drops what they await, so they are found before it.
-bool isConcerned(const Association& assoc, const Session& session, const Transaction& transaction) {
-  const bool uses = awaitsAnswer(assoc, transaction) || isListening(assoc, transaction);
-  return uses && !isParked(transaction) && !isWaiting(session, transaction);
+// A device monitor that waited for an opening which failed has lost it as much as the one that sent it. One that was
+// not in the session, as in a back-off, has lost nothing.
+bool isConcerned(const Association& assoc, const Session& session, const Transaction& transaction, int closed) {
+  const auto* use = transaction.find<SessionUse>();
+  const bool monitor = isDeviceMonitor(transaction);
+  if (isWaiting(session, transaction)) return monitor && use != nullptr && use->awaited == closed;
+  // A monitor that has had its result still awaits the answers of its session.
+  const bool awaits = monitor ? Gateway::awaitsCstaService(transaction) : awaitsAnswer(assoc, transaction);
+  const bool uses = awaits || isListening(assoc, transaction);
+  const bool was_in = !monitor || (use != nullptr && use->opening == closed);
+  return uses && was_in && !isParked(transaction);
 }
 
-std::vector<Transaction*> usersOf(Association& assoc, const Session& session) {
+// `closed`: the opening that closes, or has closed.
+std::vector<Transaction*> usersOf(Association& assoc, const Session& session, int closed) {
   auto users = assoc.listTransactions();
-  std::erase_if(users, [&](const Transaction* other) { return !isConcerned(assoc, session, *other); });
+  std::erase_if(users, [&](const Transaction* other) { return !isConcerned(assoc, session, *other, closed); });
   return users;
 }
 
-bool mayBeTold(const Session& session, Transaction& transaction) {
-  return transaction.fields<SessionUse>().told < session.closed_opening && !isWaiting(session, transaction);
+// `closed`: the opening whose close the transaction hears of. Another may fail meanwhile, as it is told.
+bool mayBeTold(const Session& session, Transaction& transaction, int closed) {
+  const auto& use = transaction.fields<SessionUse>();
+  return use.told < closed && (!isWaiting(session, transaction) || use.awaited == closed);
 }
 
-void tellOfClose(Session& session, Association& assoc, Transaction& transaction) {
-  if (!mayBeTold(session, transaction)) return;
-  transaction.fields<SessionUse>().told = session.closed_opening;
+// One that waited for the opening begins anew, with a wait of its own.
+void tellOfClose(Session& session, Association& assoc, Transaction& transaction, int closed) {
+  if (!mayBeTold(session, transaction, closed)) return;
+  transaction.fields<SessionUse>().told = closed;
+  stopWaiting(session, transaction);
   handleLoss(assoc, transaction, {.closed_by_layer = true});
 }
 
 // A session that has ended for good ends the calls that were followed in it, each through the end of a call.
-void tellUsers(Association& assoc, Session& session, const std::vector<Transaction*>& users) {
+void tellUsers(Association& assoc, Session& session, const std::vector<Transaction*>& users, int closed) {
   if (!sessionWillReopen(assoc)) {
     std::vector<std::string> calls;
     for (auto* other : users) {
       const auto call_id = followedCallId(*other);
-      if (followsCall(*other) && call_id && mayBeTold(session, *other) && std::ranges::count(calls, *call_id) == 0) {
+      if (followsCall(*other) && call_id && mayBeTold(session, *other, closed) &&
+          std::ranges::count(calls, *call_id) == 0) {
         calls.push_back(*call_id);
       }
     }
     for (const auto& call_id : calls) endCall(assoc, call_id, {.cause = "sessionLost", .session_lost = true});
   }
-  for (auto* other : users) tellOfClose(session, assoc, *other);
+  for (auto* other : users) tellOfClose(session, assoc, *other, closed);
 }
 
 void endWait(Transaction& transaction);
@@ -153,7 +170,8 @@ void openForWaiting(Association& assoc, Session& session) {
   while (!session.waiting.empty() && session.state.phase == Phase::Closed) {
     auto* waiting = assoc.findTransaction(session.waiting.front());
     session.waiting.erase(session.waiting.begin());
-    if (waiting == nullptr || waiting->cancelled()) continue;
+    // An operation that has had its result meanwhile opens nothing.
+    if (waiting == nullptr || waiting->cancelled() || (!isDeviceMonitor(*waiting) && waiting->hasResult())) continue;
     endWait(*waiting);
     openFor(assoc, *waiting);
   }
@@ -161,7 +179,7 @@ void openForWaiting(Association& assoc, Session& session) {
 
 void carryOut(Association& assoc, Transaction& transaction, const SessionActions& actions) {
   auto& session = assoc.fields<Session>();
-  const auto users = actions.tell_users ? usersOf(assoc, session) : std::vector<Transaction*>();
+  const auto users = actions.tell_users ? usersOf(assoc, session, session.openings) : std::vector<Transaction*>();
   auto close_now = actions.close;
   if (actions.release) {
     session.releaser = transaction.ID;
@@ -173,6 +191,7 @@ void carryOut(Association& assoc, Transaction& transaction, const SessionActions
     }
   }
   if (close_now) {
+    assoc.debug("sipcsta: the session is closed by ", transaction.ID);
     session.closed_opening = session.openings;
     session.releaser.clear();
     session.opener.clear();
@@ -182,7 +201,7 @@ void carryOut(Association& assoc, Transaction& transaction, const SessionActions
     session.state.detach_waits = false;
     answerDetaches(assoc, session);
   }
-  if (actions.tell_users) tellUsers(assoc, session, users);
+  if (actions.tell_users) tellUsers(assoc, session, users, session.closed_opening);
   if (actions.resume_waiters) resumeWaiting(assoc, session);
   if (actions.open_for_waiter) openForWaiting(assoc, session);
 }
@@ -242,8 +261,9 @@ int sendOpening(Association& assoc, Transaction& transaction) {
   session.opener = transaction.ID;
   const int code = submit(assoc, transaction, newRequest("RequestSystemStatus"), Carrier::Invite);
   if (code >= 0) return code;
+  // An opening that never went out has nobody to tell, and counts for nothing.
   session.state = {.detach_waits = session.state.detach_waits};
-  session.closed_opening = session.openings;
+  --session.openings;
   session.opener.clear();
   return code;
 }
@@ -252,6 +272,8 @@ int sendOpening(Association& assoc, Transaction& transaction) {
 void waitForOpening(Association& assoc, Transaction& transaction) {
   auto& session = assoc.fields<Session>();
   if (!isWaiting(session, transaction)) session.waiting.push_back(transaction.ID);
+  const bool opening = session.state.phase == Phase::Opening;
+  transaction.fields<SessionUse>().awaited = opening ? session.openings : session.openings + 1;
   assoc.debug("sipcsta: ", transaction.ID, " waits for the session");
   if (!isDeviceMonitor(transaction) && transaction.on_timer == nullptr) {
     transaction.on_timer = abandon;
@@ -285,10 +307,6 @@ int cstaAttachDone(Association& assoc, Transaction& transaction, const Element&)
   return code;
 }
 
-bool detachRuns(const Association& assoc) {
-  return std::ranges::any_of(assoc.listTransactions(), [](const Transaction* other) { return isDetaching(*other); });
-}
-
 int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element& response) {
   transaction.on_response = nullptr;
   const auto status = response.getChild("systemStatus");
@@ -301,6 +319,8 @@ int getCSTAFeatures(Association& assoc, Transaction& transaction, const Element&
 
 int openFor(Association& assoc, Transaction& transaction) {
   const auto& opening = transaction.fields<Opening>();
+  // A monitor's wait begins anew with the opening that it sends.
+  if (isDeviceMonitor(transaction) || opening.restart) armStartTimeout(assoc, transaction);
   if (opening.restart) {
     transaction.on_response = opening.post_attach_action;
     const int code = sendOpening(assoc, transaction);
@@ -420,13 +440,27 @@ void sessionFault(Association& assoc, Transaction& transaction) {
 void leaveSession(Association& assoc, Transaction& transaction) {
   auto& session = sessionOf(assoc);
   stopWaiting(session, transaction);
-  if (detachRuns(assoc)) return;
+  if (session.detaching) return;
   run(assoc, transaction, SessionInput::ReleaseWanted);
-  // Whoever still follows a call of a session that has ended for good ends too.
-  if (session.state.phase == Phase::Closed && !sessionWillReopen(assoc)) {
-    tellUsers(assoc, session, usersOf(assoc, session));
-  }
+  noteOperationEnded(assoc);
 }
+
+// Whoever still follows a call of a session that has ended for good ends too. The one that ended may have been the
+// last that would have opened another, after the others had heard of the close.
+void noteOperationEnded(Association& assoc) {
+  auto& session = sessionOf(assoc);
+  if (session.detaching || session.ending_followers || session.state.phase != Phase::Closed) return;
+  if (sessionWillReopen(assoc)) return;
+  session.ending_followers = true;
+  const auto users = usersOf(assoc, session, session.closed_opening);
+  tellUsers(assoc, session, users, session.closed_opening);
+  for (auto* other : users) {
+    if (followsCall(*other) && isListening(assoc, *other)) giveUp(assoc, *other, kConnectionError);
+  }
+  session.ending_followers = false;
+}
+
+void withdrawWait(Association& assoc, const Transaction& transaction) { stopWaiting(sessionOf(assoc), transaction); }
 
 void releaseSession(Association& assoc, Transaction& transaction) { run(assoc, transaction, SessionInput::ReleaseNow); }
 
@@ -475,7 +509,8 @@ bool heardOfClose(Association& assoc, Transaction& transaction) {
 
 void tellOfClose(Association& assoc, Transaction& transaction) {
   auto& session = sessionOf(assoc);
-  if (isConcerned(assoc, session, transaction)) tellOfClose(session, assoc, transaction);
+  const auto closed = session.closed_opening;
+  if (isConcerned(assoc, session, transaction, closed)) tellOfClose(session, assoc, transaction, closed);
 }
 
 bool sessionWillReopen(Association& assoc) {
@@ -490,6 +525,14 @@ bool sessionChanging(Association& assoc) {
   return phase == Phase::Opening || phase == Phase::Releasing;
 }
 
+bool sessionOpening(Association& assoc) { return sessionOf(assoc).state.phase == Phase::Opening; }
+
+bool othersOpeningAwaited(Association& assoc) {
+  const auto& session = sessionOf(assoc);
+  const auto* opener = session.state.phase == Phase::Opening ? assoc.findTransaction(session.opener) : nullptr;
+  return opener != nullptr && !opener->cancelled() && Gateway::awaitsCstaService(*opener);
+}
+
 bool opensSession(Association& assoc, const Transaction& transaction) {
   const auto& session = sessionOf(assoc);
   return session.state.phase == Phase::Opening && session.opener == transaction.ID;
@@ -499,6 +542,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.fields<Detaching>();
   auto& session = sessionOf(assoc);
   session.waiting.clear();
+  session.detaching = true;
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
@@ -507,6 +551,7 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
       giveUp(assoc, *other, kConnectionError);
     }
   }
+  session.detaching = false;
   // Another operation that detaches on its way out gives its own result. Where no session was ever opened, there is
   // none to end.
   if (transaction.method == "detach" && (session.state.phase != Phase::Closed || session.openings > 0)) {

@@ -40,6 +40,12 @@ void sessionFault(Association& assoc, Transaction& transaction);
 /// as soon as the last use ends.
 void leaveSession(Association& assoc, Transaction& transaction);
 
+/// The transaction waits for no opening any more.
+void withdrawWait(Association& assoc, const Transaction& transaction);
+
+/// An operation has ended, or given up: when no session is to come any more, whoever follows a call ends too.
+void noteOperationEnded(Association& assoc);
+
 /// BYE, whoever still uses the session: the server no longer knows it, or a monitor begins anew. Once per opening.
 void releaseSession(Association& assoc, Transaction& transaction);
 
@@ -70,6 +76,11 @@ void tellOfClose(Association& assoc, Transaction& transaction);
 
 /// The session is opening, or being released.
 bool sessionChanging(Association& assoc);
+
+bool sessionOpening(Association& assoc);
+
+/// The transaction that sent the INVITE of the session that is opening still awaits its answer.
+bool othersOpeningAwaited(Association& assoc);
 
 /// The transaction sent the INVITE of the session that is opening.
 bool opensSession(Association& assoc, const Transaction& transaction);

@@ -56,8 +56,9 @@ SessionStep fromOpen(SessionState state, SessionInput input, bool in_use) {
 SessionStep fromReleasing(SessionState state, SessionInput input) {
   switch (input) {
     case Fault:
-    case ByeAnswered:
-    case DetachTimeout: return closed(state);
+    case ByeAnswered: return closed(state);
+    // A detach that has had its answer leaves a later release alone.
+    case DetachTimeout: return state.detach_waits ? closed(state) : unchanged(state);
     case Detach: state.detach_waits = true; return unchanged(state);
     default: return unchanged(state);
   }

@@ -71,15 +71,30 @@ int reattachWithMonitorResponse(Association& assoc, Transaction& transaction, co
 // A poll that stays unanswered is a fault of the session, which the others that use it learn of.
 int pollWatchdog(Association& assoc, Transaction& transaction, const Element& unused) {
   if (!monitorRuns(transaction)) return 0;
-  sessionFault(assoc, transaction);
+  // A poll that a close has dropped already is no news of the session that followed.
+  if (Gateway::awaitsCstaService(transaction) && !usedSessionClosed(assoc, transaction)) {
+    sessionFault(assoc, transaction);
+  }
   return reattachWithMonitor(assoc, transaction, unused);
 }
 
-bool othersUseSession(const Association& assoc, const Transaction& monitor) {
+// The server answers another monitor in this session.
+bool anotherMonitorWorks(const Association& assoc, const Transaction& monitor) {
   return std::ranges::any_of(assoc.listTransactions(), [&](Transaction* other) {
-    return other != &monitor &&
-           (isRunningDeviceMonitor(*other) || awaitsAnswer(assoc, *other) || isListening(assoc, *other));
+    if (other == &monitor) return false;
+    if (isRunningDeviceMonitor(*other)) return stateOf(*other) == State::MonitorActive;
+    return placesCall(*other) && monitorIdOf(*other).has_value();
   });
+}
+
+// Whether the session goes on without this monitor's time-out, which then only has it ask again: another's opening
+// is still awaited, or a release is under way, or the monitor awaits nothing of its own, or its own start alone has
+// failed while the server answers another monitor. Only a late answer to its own request is a loss of the session.
+bool sessionGoesOn(Association& assoc, Transaction& monitor) {
+  if (opensSession(assoc, monitor)) return false;
+  if (sessionChanging(assoc)) return othersOpeningAwaited(assoc) || !sessionOpening(assoc);
+  if (!sessionOpen(assoc)) return false;
+  return !Gateway::awaitsCstaService(monitor) || anotherMonitorWorks(assoc, monitor);
 }
 
 }  // namespace
@@ -129,23 +144,12 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
   return reportOutage(assoc, transaction, name, loss.status, delay);
 }
 
-// A call that may well exist is followed on, since its events come again with the next session, unless no session
-// is to come.
+// An operation that the loss gives its result ends with it. One that had its result before, as a call that was
+// established, follows its call on, since its events come again with the next session, unless no session is to come.
 int failOperation(Association& assoc, Transaction& transaction) {
-  const bool told = transaction.reported || transaction.hasResult();
-  if (!sessionWillReopen(assoc)) {
-    if (told) reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
-    return giveUp(assoc, transaction, kConnectionError);
-  }
-  if (told) return reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
-  const auto& call = transaction.fields<Call>();
-  const bool unsent = isParked(transaction) || call.answerCall_pending;
-  if (unsent || call.cancel_pending || listensInVain(assoc, transaction))
-    return giveUp(assoc, transaction, kConnectionError);
-
-  // The answer that would have named the call is lost, so a cancellation would clear whichever call is next heard of.
-  if (placesCall(transaction) && !filledText(transaction.answer, "callID")) transaction.on_cancel = abandon;
-  return reportOnce(assoc, transaction, kConnectionError);
+  if (!transaction.reported && !transaction.hasResult()) return giveUp(assoc, transaction, kConnectionError);
+  reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
+  return sessionWillReopen(assoc) ? 0 : giveUp(assoc, transaction, kConnectionError);
 }
 
 }  // namespace
@@ -176,13 +180,10 @@ std::optional<Wake> noteMonitorAlive(const Association& assoc, Transaction& tran
   return nextWake(assoc, response, restartPollTimer(assoc, transaction));
 }
 
-// The start of one monitor that the server leaves unanswered in a session that others use is that monitor's own
-// failure: it asks again. Without an answer to the opening, or alone in the session, it takes the session for lost.
 int MonitorStartTimeout(Association& assoc, Transaction& transaction, const Element& unused) {
   if (!monitorRuns(transaction)) return 0;
-  if (sessionOpen(assoc) && !opensSession(assoc, transaction) && othersUseSession(assoc, transaction)) {
-    return reattachWithMonitor(assoc, transaction, unused);
-  }
+  if (sessionGoesOn(assoc, transaction)) return reattachWithMonitor(assoc, transaction, unused);
+  assoc.debug("sipcsta: the start of ", transaction.ID, " has timed out");
   giveUpOnServer(assoc, transaction);
   return handleLoss(assoc, transaction);
 }
@@ -229,10 +230,12 @@ Loss lossFromCode(const Association& assoc, int code) {
 
 int handleLoss(Association& assoc, Transaction& transaction, const Loss& loss) {
   if (isRunningDeviceMonitor(transaction)) return recoverMonitor(assoc, transaction, loss);
-  if (followsCall(transaction) && usesTransport(transaction)) return failOperation(assoc, transaction);
   const bool owed_result = !transaction.hasResult() && !isDeviceMonitor(transaction) && !isDetaching(transaction);
-  if (!owed_result && !checkCstaMonitor(assoc, transaction, "TransportDisconnected")) return 0;
-  return failOperation(assoc, transaction);
+  const bool follows = followsCall(transaction) && usesTransport(transaction);
+  if (!follows && !owed_result && !checkCstaMonitor(assoc, transaction, "TransportDisconnected")) return 0;
+  const int code = failOperation(assoc, transaction);
+  noteOperationEnded(assoc);
+  return code;
 }
 
 // The transport tells each transaction that used the session. The first to hear closes it and tells the others, so

@@ -161,6 +161,11 @@ void TransactionHost::makePersistent(std::span<const std::string_view> path) {
   options_.storage->makePersistent(path, element.cloneElement());
 }
 
+// A long list is not searched again for the record that its writer holds.
+void TransactionHost::makePersistent(std::span<const std::string_view> path, const Element& element) {
+  if (options_.storage != nullptr) options_.storage->makePersistent(path, element.cloneElement());
+}
+
 // A peer's text in a line must not be able to forge another.
 void TransactionHost::log(LogLevel level, std::string_view line) {
   std::string printable(line);

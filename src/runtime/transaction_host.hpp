@@ -39,6 +39,7 @@ class TransactionHost : public Host {
   std::vector<Transaction*> listTransactionsOfCall(std::string_view call_id, std::string_view method) override;
   std::vector<Transaction*> listTransactionsOfMethods(std::span<const std::string_view> methods) override;
   void makePersistent(std::span<const std::string_view> path) override;
+  void makePersistent(std::span<const std::string_view> path, const Element& element) override;
   Instant now() override { return clock_.now(); }
   std::string newUuid() override { return options_.uuids(); }
   bool logs(LogLevel level) const override { return options_.log && level >= options_.log_level; }

@@ -22,6 +22,7 @@ TEST_F(CstaCallEnd, EveryRoadEndsEveryFollower) {
   struct Road {
     const char* what;
     std::function<void()> end;
+    std::size_t monitor_reports = 1;  ///< The stack's own clearing waits for the server's event to tell the monitor.
   };
   const std::initializer_list<Road> roads = {
       {"its own event",
@@ -45,7 +46,8 @@ TEST_F(CstaCallEnd, EveryRoadEndsEveryFollower) {
          ask("e", "clearCall", R"("callID":"7")");
          answer("e", "ClearConnectionResponse");
          advance(150ms);
-       }},
+       },
+       0},
       {"a transfer away",
        [&] {
          event("TransferedEvent", connection("primaryOldCall", "7") + party("transferringDevice", "201") +
@@ -64,7 +66,7 @@ TEST_F(CstaCallEnd, EveryRoadEndsEveryFollower) {
       {"answerCall", R"("callID":"7")"},
       {"acceptTransfer", R"("callID":"7")"},
   };
-  for (const auto& [what, end] : roads) {
+  for (const auto& [what, end, monitor_reports] : roads) {
     for (const auto& [method, members] : followers) {
       const auto row = concat(what, ", ", method);
       begin();
@@ -81,7 +83,7 @@ TEST_F(CstaCallEnd, EveryRoadEndsEveryFollower) {
       takeProgress("f");
 
       end();
-      EXPECT_EQ(countOf("m", "ConnectionCleared"), 1U) << row;
+      EXPECT_EQ(countOf("m", "ConnectionCleared"), monitor_reports) << row;
       EXPECT_TRUE(section("csta").getChild("calls").hasChild("7", "formerCallID")) << row;
       if (kind == "monitorCalls") continue;
 

@@ -118,11 +118,11 @@ TEST_F(CstaCalls, CancellingACallThatWasLostUnnamedClearsNoOtherCall) {
   dial("after");
   cancel("before");
   loseSession();
-  cancel("after");
   restoreMonitor("x1");
   event("DeliveredEvent", connection("connection", "9") + party("alertingDevice", "201"));
   EXPECT_THAT(takeSent(), Not(Contains("ClearConnection")));
   EXPECT_EQ(resultOf("before"), "ConnectionError");
+  EXPECT_EQ(resultOf("after"), "ConnectionError");
   EXPECT_THAT(live(), ElementsAre("m"));
 }
 

@@ -34,8 +34,8 @@ TEST(CstaSessionMachine, EachInputMovesThePhaseAndSaysWhatToDo) {
       {Phase::Releasing, ReleaseNow, false, Phase::Releasing, {}},  // One BYE per session.
       {Phase::Releasing, Detach, false, Phase::Releasing, {}},
       {Phase::Releasing, ByeAnswered, false, Phase::Closed, closes},
-      {Phase::Releasing, DetachTimeout, false, Phase::Closed, closes},
-      {Phase::Open, DetachTimeout, false, Phase::Open, {}},  // A session opened after the detach.
+      {Phase::Releasing, DetachTimeout, false, Phase::Releasing, {}},  // The release of a later session.
+      {Phase::Open, DetachTimeout, false, Phase::Open, {}},            // A session opened after the detach.
   };
   for (const auto& [from, input, in_use, to, actions] : rows) {
     const auto step = nextStep({.phase = from}, input, in_use);
@@ -53,6 +53,7 @@ TEST(CstaSessionMachine, EachInputMovesThePhaseAndSaysWhatToDo) {
 TEST(CstaSessionMachine, ADetachIsAnsweredWhenItsSessionCloses) {
   auto step = nextStep({.phase = Phase::Open}, Detach, false);
   EXPECT_TRUE(step.actions.release);
+  EXPECT_TRUE(nextStep(step.next, DetachTimeout, false).actions.answer_detach);
   step = nextStep(step.next, Detach, false);
   EXPECT_FALSE(step.actions.release);
   step = nextStep(step.next, ByeAnswered, false);

@@ -44,6 +44,12 @@ class Association : public Element, public FieldStore {
     host_.makePersistent(std::array<std::string_view, sizeof...(path)>{path...});
   }
 
+  /// As makePersistent, with the element that stands at that path.
+  template <class... Names>
+  void makePersistentAt(const Element& element, const Names&... path) const {
+    host_.makePersistent(std::array<std::string_view, sizeof...(path)>{path...}, element);
+  }
+
   /// Puts a section in place of the one of its name, and makes it persistent.
   Element storeSection(Element section) const;
 

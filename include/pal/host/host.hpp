@@ -55,6 +55,10 @@ class Host {
 
   /// Keeps the element at that path of the association beyond this run.
   virtual void makePersistent(std::span<const std::string_view> path) = 0;
+  /// The same, for a caller that holds the element at that path already: a host may then keep it without a search.
+  virtual void makePersistent(std::span<const std::string_view> path, const Element& /*element*/) {
+    makePersistent(path);
+  }
 
   virtual Instant now() = 0;
   virtual std::string newUuid() = 0;
