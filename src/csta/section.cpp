@@ -1,8 +1,10 @@
 #include "csta/section.hpp"
 
 #include <array>
+#include <limits>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pal::sipcsta {
@@ -15,16 +17,29 @@ namespace {
 constexpr auto kSearchedChildren = std::to_array<std::string_view>({"deviceID", "monitorCrossRefID"});
 
 struct ListIndex {
-  using Names = std::map<std::size_t, std::string>;  // By place in the list.
   struct Record {
     Element element;
     std::size_t place = 0;
   };
+  // The records whose child holds a text, by the text and then by place in the list: one node a record.
+  struct Key {
+    std::string text;
+    std::size_t place = 0;
+  };
+  struct KeyOrder {
+    using is_transparent = void;
+    static std::pair<std::string_view, std::size_t> of(const Key& key) { return {key.text, key.place}; }
+    static std::pair<std::string_view, std::size_t> of(const std::pair<std::string_view, std::size_t>& key) {
+      return key;
+    }
+    bool operator()(const auto& left, const auto& right) const { return of(left) < of(right); }
+  };
+  using Holders = std::map<Key, const Record*, KeyOrder>;
 
   Element list;
   std::uint64_t revision = 0;
   std::map<std::string, Record, std::less<>> by_name;
-  std::map<std::string, std::map<std::string, Names, std::less<>>, std::less<>> by_child;
+  std::map<std::string, Holders, std::less<>> by_child;
 
   bool follows(const Element& current) const { return list && list == current && revision == current.revision(); }
 
@@ -35,27 +50,27 @@ struct ListIndex {
     std::size_t place = 0;
     for (const auto& record : current.children()) by_name.try_emplace(std::string(record.getName()), record, place++);
     revision = current.revision();
-    for (const auto& child : kSearchedChildren) named(std::string(child), {});
+    for (const auto& child : kSearchedChildren) holders(std::string(child));
   }
 
-  void file(const std::string& child, const Record& record, bool add) {
+  static void file(Holders& holders, const std::string& child, const Record& record, bool add) {
     const auto text = record.element.getChildText(child);
     if (!text) return;
-    auto& names = by_child[child][*text];
     if (add) {
-      names.emplace(record.place, record.element.getName());
-    } else {
-      names.erase(record.place);
+      holders.emplace(Key{*text, record.place}, &record);
+    } else if (const auto held = holders.find(std::pair<std::string_view, std::size_t>(*text, record.place));
+               held != holders.end()) {
+      holders.erase(held);
     }
   }
 
-  Names& named(const std::string& child, std::string_view text) {
+  Holders& holders(const std::string& child) {
     auto found = by_child.find(child);
     if (found == by_child.end()) {
       found = by_child.try_emplace(child).first;
-      for (const auto& [name, record] : by_name) file(child, record, true);
+      for (const auto& [name, record] : by_name) file(found->second, child, record, true);
     }
-    return found->second[std::string(text)];
+    return found->second;
   }
 };
 
@@ -101,10 +116,10 @@ void storeInList(const Association& assoc, std::string_view list, const Element&
       const ListIndex::Record stored{records.appendChild(record), index.by_name.size()};
       found = index.by_name.emplace(name, stored).first;
     } else {
-      for (const auto& [child, texts] : index.by_child) index.file(child, found->second, false);
+      for (auto& [child, holders] : index.by_child) ListIndex::file(holders, child, found->second, false);
       rewrite(found->second.element, record);
     }
-    for (const auto& [child, texts] : index.by_child) index.file(child, found->second, true);
+    for (auto& [child, holders] : index.by_child) ListIndex::file(holders, child, found->second, true);
     index.revision = records.revision();
     assoc.makePersistentAt(found->second.element, "csta", list, name);
     return;
@@ -127,8 +142,11 @@ std::vector<Element> findInListBy(const Association& assoc, std::string_view lis
   const auto records = assoc.getChild("csta", list);
   if (!records) return found;
   auto& index = followingIndex(assoc, list, records);
-  for (const auto& [place, name] : index.named(std::string(child), text))
-    found.push_back(index.by_name.at(name).element);
+  const auto& holders = index.holders(std::string(child));
+  const auto first = holders.lower_bound(std::pair<std::string_view, std::size_t>(text, 0));
+  const auto last =
+      holders.lower_bound(std::pair<std::string_view, std::size_t>(text, std::numeric_limits<std::size_t>::max()));
+  for (auto holder = first; holder != last; ++holder) found.push_back(holder->second->element);
   return found;
 }
 
