@@ -35,7 +35,7 @@ void storeMonitor(const Association& assoc, Transaction& monitor, TextView cross
 void invalidateMonitor(const Association& assoc, const Transaction& transaction, TextView cross_ref_id) {
   auto emptied =
       cross_ref_id ? findInListBy(assoc, "monitors", "monitorCrossRefID", *cross_ref_id) : std::vector<Element>();
-  if (const auto own = findInList(assoc, "monitors", transaction.ID); own && !std::ranges::count(emptied, own)) {
+  if (const auto own = findInList(assoc, "monitors", transaction.ID); own && std::ranges::count(emptied, own) == 0) {
     emptied.push_back(own);
   }
   for (const auto& record : emptied) storeInList(assoc, "monitors", newElement(record.getName()));

@@ -26,7 +26,7 @@ void CookieJar::load() {
   const auto& ages = assoc_.fields<CookieAges>().set_at;
   std::size_t position = 0;
   for (const auto& entry : store_.children()) {
-    std::string name(entry.getName());
+    const std::string name(entry.getName());
     const auto known = ages.find(name);
     Cookie cookie{.entry = entry,
                   .age = {.set_at = known != ages.end() ? known->second : 0, .position = position++},
@@ -84,7 +84,8 @@ void CookieJar::dropOldestOf(Order& order) {
   if (oldest != order.end()) drop(oldest->second);
 }
 
-void CookieJar::drop(std::string name) {
+// A copy: the name may be the key of an order entry, which this erases.
+void CookieJar::drop(std::string name) {  // NOLINT(performance-unnecessary-value-param)
   const auto found = cookies_.find(name);
   assoc_.debug("storeHttpCookie: ", name, " is dropped");
   ++dropped_;

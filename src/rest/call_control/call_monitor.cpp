@@ -66,6 +66,7 @@ std::vector<Transaction*> scanFollowers(Association& assoc, TextView dialog, Tex
   }
   std::ranges::sort(following);
   std::vector<Transaction*> transfers;
+  transfers.reserve(following.size());
   for (const auto& [begun, transfer] : following) transfers.push_back(transfer);
   return transfers;
 }
