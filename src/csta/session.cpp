@@ -494,8 +494,9 @@ bool usedSessionClosed(Association& assoc, const Transaction& transaction) {
 }
 
 // The transport tells each receiver of one report in turn, and the first of them may have begun a new opening before
-// the others hear: a report that reaches a transaction which has heard of the last close, while the next session is
-// still opening, is that same report. The opening's own time-out looks after a loss of the new one.
+// the others hear. The report dropped every request that was out, so one that the receiver awaits now went out after
+// it: the report is of an earlier session. So is a report that reaches a transaction which has heard of the last
+// close, while the next session is still opening; the opening's own time-out looks after a loss of the new one.
 bool heardOfClose(Association& assoc, Transaction& transaction) {
   const auto& session = sessionOf(assoc);
   auto& use = transaction.fields<SessionUse>();
@@ -504,6 +505,7 @@ bool heardOfClose(Association& assoc, Transaction& transaction) {
     use.told = use.opening;
     return false;
   }
+  if (Gateway::awaits(transaction, Engine::sipcsta)) return true;
   return session.state.phase == Phase::Opening && use.told > 0 && use.told == session.closed_opening;
 }
 

@@ -565,6 +565,13 @@ TEST_F(CstaSessionRules, TheSequencesOnceFoundKeepTheRules) {
        R"({"from":"sipcsta","name":"RequestSystemStatusResponse","to":"m3","element":{"systemStatus":"normal"}})",
        R"({"from":"sipcsta","name":"MonitorStartResponse","to":"m3","element":{"monitorCrossRefID":"x4"}})",
        R"({"advance":7300000})"},
+      // A report of a loss that reaches an operation after it has begun the next opening is of the session lost.
+      {kAccount, R"({"call":"clearCall","id":"o1","parameters":{"stack":"CSTA","callID":"9"}})",
+       R"({"from":"sipcsta","name":"RequestSystemStatusResponse","to":"o1","element":{"systemStatus":"normal"}})",
+       R"({"from":"sipcsta","name":"GetCSTAFeaturesResponse","to":"o1","element":{"supportedServices":{}}})",
+       R"({"call":"makeCall","id":"o3","parameters":{"stack":"CSTA","originatingUri":"201","destinationUri":"202"}})",
+       R"({"from":"sipcsta","name":"SIPErrorResponse","to":"o3","element":{"status":"481 Gone","CSeq":"2 INFO"}})",
+       R"({"from":"sipcsta","name":"TransportDisconnected","element":{"status":"408","timestamp":"t1"}})"},
   };
   int index = 0;
   for (const auto& lines : sequences) {
