@@ -122,6 +122,22 @@ TEST_F(CstaSessionRoads, AParkedConsultationTakesNoOtherCallsEnd) {
   EXPECT_EQ(resultOf("c6"), "pending");
 }
 
+// A cancelled call follows its call only to clear it: once the clear cannot go out, or is lost with its session, it
+// ends, though a monitor keeps the session coming.
+TEST_F(CstaSessionRoads, ACancelledCallWhoseClearIsLostEnds) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "lost");
+    begin();
+    startMonitor("m1");
+    placeCall("c1", "9");
+    if (refused) returns("sipcsta.submit", {-5});
+    cancel("c1");
+    EXPECT_EQ(resultOf("c1"), "CANCELED");
+    if (!refused) loseSession(R"("status":"ECONNRESET")");
+    EXPECT_THAT(live(), Not(Contains("c1")));
+  }
+}
+
 // An error, or a SIP answer to another method, never settles an open BYE.
 TEST_F(CstaSessionRoads, OnlyTheAnswerToTheByeEndsARelease) {
   openMonitor("m1");
