@@ -563,8 +563,12 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   return 0;
 }
 
-// The session is closed now, and with that every detach that waits is answered, this one too.
+// The session is closed now, and with that every detach that waits is answered, this one too. A detach that found no
+// session to end, or has had its answer, leaves a later one alone: its release is that session's detach's to end.
 int onDetachTimeout(Association& assoc, Transaction& transaction, const Element&) {
+  const auto& session = sessionOf(assoc);
+  const bool waits = std::ranges::count(session.detaches, transaction.ID) > 0 || session.releaser == transaction.ID;
+  if (transaction.method == "detach" && !waits) return 0;
   run(assoc, transaction, SessionInput::DetachTimeout);
   return 0;
 }

@@ -572,6 +572,13 @@ TEST_F(CstaSessionRules, TheSequencesOnceFoundKeepTheRules) {
        R"({"call":"makeCall","id":"o3","parameters":{"stack":"CSTA","originatingUri":"201","destinationUri":"202"}})",
        R"({"from":"sipcsta","name":"SIPErrorResponse","to":"o3","element":{"status":"481 Gone","CSeq":"2 INFO"}})",
        R"({"from":"sipcsta","name":"TransportDisconnected","element":{"status":"408","timestamp":"t1"}})"},
+      // A detach that found no session leaves the release of a later one to that one's detach.
+      {kAccount, R"({"call":"detach","id":"d1"})",
+       R"({"call":"monitorCalls","id":"m2","parameters":{"stack":"CSTA","monitorUri":"201"}})",
+       R"({"from":"sipcsta","name":"RequestSystemStatusResponse","to":"m2","element":{"systemStatus":"normal"}})",
+       R"({"from":"sipcsta","name":"GetCSTAFeaturesResponse","to":"m2","element":{"supportedServices":{}}})",
+       R"({"from":"sipcsta","name":"MonitorStartResponse","to":"m2","element":{"monitorCrossRefID":"x2"}})",
+       R"({"advance":2000})", R"({"call":"detach","id":"d3"})", R"({"advance":10000})"},
   };
   int index = 0;
   for (const auto& lines : sequences) {
