@@ -543,16 +543,18 @@ bool opensSession(Association& assoc, const Transaction& transaction) {
 int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.fields<Detaching>();
   auto& session = sessionOf(assoc);
-  session.waiting.clear();
   session.detaching = true;
+  // An operation that waits for the next opening waits in vain: none is to come.
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
-    } else if (isListening(assoc, *other) || (usesTransport(*other) && followsCall(*other))) {
+    } else if (isListening(assoc, *other) || (usesTransport(*other) && followsCall(*other)) ||
+               isWaiting(session, *other)) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }
   }
+  session.waiting.clear();
   session.detaching = false;
   // Another operation that detaches on its way out gives its own result. Where no session was ever opened, there is
   // none to end.

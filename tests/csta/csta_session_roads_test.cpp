@@ -138,6 +138,26 @@ TEST_F(CstaSessionRoads, ACancelledCallWhoseClearIsLostEnds) {
   }
 }
 
+// A detach leaves no opening to come, so an operation that waits for one ends with it, and keeps no later session
+// from its release.
+TEST_F(CstaSessionRoads, ADetachEndsWhoeverWaitsForAnOpening) {
+  openMonitor("m1");
+  call("d1", "detach");
+  dial("c2");
+  EXPECT_EQ(resultOf("c2"), "pending");
+  call("d2", "detach");
+  EXPECT_EQ(resultOf("c2"), "ConnectionError");
+  answerBye("d1");
+  takeCalls();
+
+  ask("c3", "makeCall", R"("originatingUri":"203","destinationUri":"202")");
+  answer("c3", "RequestSystemStatusResponse");
+  confirmMonitor("c3", "x3");
+  sipError("c3", "500 Oops");
+  answer("c3", "MonitorStopResponse");
+  EXPECT_THAT(takeCalls(), Contains("sipcsta.release"));
+}
+
 // An error, or a SIP answer to another method, never settles an open BYE.
 TEST_F(CstaSessionRoads, OnlyTheAnswerToTheByeEndsARelease) {
   openMonitor("m1");

@@ -480,11 +480,10 @@ class CstaSessionRules : public CstaTest {
   bool last_monitor_left_ = false;
 };
 
-// Off until the faults that it still finds are mended: two closes at one instant, an operation that listens on after
-// its failure, a timer that closes a session that others use. PAL_CSTA_SEED replays one seed with a trace.
+// PAL_CSTA_SEED replays one seed with a trace.
 class CstaSessionRandomRules : public CstaSessionRules, public testing::WithParamInterface<std::uint32_t> {};
 
-TEST_P(CstaSessionRandomRules, DISABLED_EveryRandomSequenceKeepsTheRules) {
+TEST_P(CstaSessionRandomRules, EveryRandomSequenceKeepsTheRules) {
   if (const char* replay = std::getenv("PAL_CSTA_SEED")) {
     const auto seed = static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10));
     if (GetParam() == 0) {
