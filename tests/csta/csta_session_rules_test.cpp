@@ -79,6 +79,7 @@ class CstaSessionRules : public CstaTest {
     confirmed_.clear();
     temporary_monitors_.clear();
     cancelled_by_client_.clear();
+    failed_before_.clear();
     created_.clear();
     fault_.clear();
     done_.clear();
@@ -295,9 +296,9 @@ class CstaSessionRules : public CstaTest {
     refused_.clear();
     std::map<std::string, std::size_t> losses_before;
     for (const auto& id : monitors_) losses_before[id] = lossesOf(id);
-    failed_before_.clear();
+    // A result, once given, stays.
     for (const auto& id : created_) {
-      if (hasFailed(id)) failed_before_.insert(id);
+      if (!failed_before_.contains(id) && hasFailed(id)) failed_before_.insert(id);
     }
     last_monitor_left_ = false;
     const auto calls_before = allCalls().size();
