@@ -31,7 +31,8 @@ int MakeCallCancel(Association& assoc, Transaction& transaction, const Element&)
   transaction.on_cancel = nullptr;
   const int code = submit_monitored(assoc, transaction, newClearRequest(*call_id, *device), *device);
   reportOnce(assoc, transaction, kCanceled, transaction.answer);
-  return code;
+  // A clear that could not go out leaves nothing to follow.
+  return giveUpUnlessSent(assoc, transaction, code);
 }
 
 int MakeCallMonitorCancel(Association& assoc, Transaction& transaction, const Element&) {

@@ -494,8 +494,9 @@ bool usedSessionClosed(Association& assoc, const Transaction& transaction) {
 }
 
 // The transport tells each receiver of one report in turn, and the first of them may have begun a new opening before
-// the others hear: a report that reaches a transaction which has heard of the last close, while the next session is
-// still opening, is that same report. The opening's own time-out looks after a loss of the new one.
+// the others hear. The report dropped every request that was out, so one that the receiver awaits now went out after
+// it: the report is of an earlier session. So is a report that reaches a transaction which has heard of the last
+// close, while the next session is still opening; the opening's own time-out looks after a loss of the new one.
 bool heardOfClose(Association& assoc, Transaction& transaction) {
   const auto& session = sessionOf(assoc);
   auto& use = transaction.fields<SessionUse>();
@@ -504,6 +505,7 @@ bool heardOfClose(Association& assoc, Transaction& transaction) {
     use.told = use.opening;
     return false;
   }
+  if (Gateway::awaits(transaction, Engine::sipcsta)) return true;
   return session.state.phase == Phase::Opening && use.told > 0 && use.told == session.closed_opening;
 }
 
@@ -541,16 +543,18 @@ bool opensSession(Association& assoc, const Transaction& transaction) {
 int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   transaction.fields<Detaching>();
   auto& session = sessionOf(assoc);
-  session.waiting.clear();
   session.detaching = true;
+  // An operation that waits for the next opening waits in vain: none is to come.
   for (auto* other : assoc.listTransactions()) {
     if (isRunningDeviceMonitor(*other)) {
       assoc.cancel(other->ID);
-    } else if (isListening(assoc, *other) || (usesTransport(*other) && followsCall(*other))) {
+    } else if (isListening(assoc, *other) || (usesTransport(*other) && followsCall(*other)) ||
+               isWaiting(session, *other)) {
       monitorIdOf(*other).reset();  // Like a cancelled device monitor, it sends no MonitorStop.
       giveUp(assoc, *other, kConnectionError);
     }
   }
+  session.waiting.clear();
   session.detaching = false;
   // Another operation that detaches on its way out gives its own result. Where no session was ever opened, there is
   // none to end.
@@ -561,8 +565,12 @@ int onDetach(Association& assoc, Transaction& transaction, const Element&) {
   return 0;
 }
 
-// The session is closed now, and with that every detach that waits is answered, this one too.
+// The session is closed now, and with that every detach that waits is answered, this one too. A detach that found no
+// session to end, or has had its answer, leaves a later one alone: its release is that session's detach's to end.
 int onDetachTimeout(Association& assoc, Transaction& transaction, const Element&) {
+  const auto& session = sessionOf(assoc);
+  const bool waits = std::ranges::count(session.detaches, transaction.ID) > 0 || session.releaser == transaction.ID;
+  if (transaction.method == "detach" && !waits) return 0;
   run(assoc, transaction, SessionInput::DetachTimeout);
   return 0;
 }

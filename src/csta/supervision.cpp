@@ -146,8 +146,10 @@ int recoverMonitor(Association& assoc, Transaction& transaction, const Loss& los
 
 // An operation that the loss gives its result ends with it. One that had its result before, as a call that was
 // established, follows its call on, since its events come again with the next session, unless no session is to come.
+// One that the client has cancelled followed its call only to clear it, and the clear is lost.
 int failOperation(Association& assoc, Transaction& transaction) {
   if (!transaction.reported && !transaction.hasResult()) return giveUp(assoc, transaction, kConnectionError);
+  if (transaction.cancelled()) return giveUp(assoc, transaction, kConnectionError);
   reportOutage(assoc, transaction, kConnectionError, std::nullopt, std::nullopt);
   return sessionWillReopen(assoc) ? 0 : giveUp(assoc, transaction, kConnectionError);
 }

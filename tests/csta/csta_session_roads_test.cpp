@@ -122,6 +122,42 @@ TEST_F(CstaSessionRoads, AParkedConsultationTakesNoOtherCallsEnd) {
   EXPECT_EQ(resultOf("c6"), "pending");
 }
 
+// A cancelled call follows its call only to clear it: once the clear cannot go out, or is lost with its session, it
+// ends, though a monitor keeps the session coming.
+TEST_F(CstaSessionRoads, ACancelledCallWhoseClearIsLostEnds) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "lost");
+    begin();
+    startMonitor("m1");
+    placeCall("c1", "9");
+    if (refused) returns("sipcsta.submit", {-5});
+    cancel("c1");
+    EXPECT_EQ(resultOf("c1"), "CANCELED");
+    if (!refused) loseSession(R"("status":"ECONNRESET")");
+    EXPECT_THAT(live(), Not(Contains("c1")));
+  }
+}
+
+// A detach leaves no opening to come, so an operation that waits for one ends with it, and keeps no later session
+// from its release.
+TEST_F(CstaSessionRoads, ADetachEndsWhoeverWaitsForAnOpening) {
+  openMonitor("m1");
+  call("d1", "detach");
+  dial("c2");
+  EXPECT_EQ(resultOf("c2"), "pending");
+  call("d2", "detach");
+  EXPECT_EQ(resultOf("c2"), "ConnectionError");
+  answerBye("d1");
+  takeCalls();
+
+  ask("c3", "makeCall", R"("originatingUri":"203","destinationUri":"202")");
+  answer("c3", "RequestSystemStatusResponse");
+  confirmMonitor("c3", "x3");
+  sipError("c3", "500 Oops");
+  answer("c3", "MonitorStopResponse");
+  EXPECT_THAT(takeCalls(), Contains("sipcsta.release"));
+}
+
 // An error, or a SIP answer to another method, never settles an open BYE.
 TEST_F(CstaSessionRoads, OnlyTheAnswerToTheByeEndsARelease) {
   openMonitor("m1");

@@ -79,6 +79,7 @@ class CstaSessionRules : public CstaTest {
     confirmed_.clear();
     temporary_monitors_.clear();
     cancelled_by_client_.clear();
+    failed_before_.clear();
     created_.clear();
     fault_.clear();
     done_.clear();
@@ -295,9 +296,9 @@ class CstaSessionRules : public CstaTest {
     refused_.clear();
     std::map<std::string, std::size_t> losses_before;
     for (const auto& id : monitors_) losses_before[id] = lossesOf(id);
-    failed_before_.clear();
+    // A result, once given, stays.
     for (const auto& id : created_) {
-      if (hasFailed(id)) failed_before_.insert(id);
+      if (!failed_before_.contains(id) && hasFailed(id)) failed_before_.insert(id);
     }
     last_monitor_left_ = false;
     const auto calls_before = allCalls().size();
@@ -480,11 +481,10 @@ class CstaSessionRules : public CstaTest {
   bool last_monitor_left_ = false;
 };
 
-// Off until the faults that it still finds are mended: two closes at one instant, an operation that listens on after
-// its failure, a timer that closes a session that others use. PAL_CSTA_SEED replays one seed with a trace.
+// PAL_CSTA_SEED replays one seed with a trace.
 class CstaSessionRandomRules : public CstaSessionRules, public testing::WithParamInterface<std::uint32_t> {};
 
-TEST_P(CstaSessionRandomRules, DISABLED_EveryRandomSequenceKeepsTheRules) {
+TEST_P(CstaSessionRandomRules, EveryRandomSequenceKeepsTheRules) {
   if (const char* replay = std::getenv("PAL_CSTA_SEED")) {
     const auto seed = static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10));
     if (GetParam() == 0) {
@@ -565,6 +565,20 @@ TEST_F(CstaSessionRules, TheSequencesOnceFoundKeepTheRules) {
        R"({"from":"sipcsta","name":"RequestSystemStatusResponse","to":"m3","element":{"systemStatus":"normal"}})",
        R"({"from":"sipcsta","name":"MonitorStartResponse","to":"m3","element":{"monitorCrossRefID":"x4"}})",
        R"({"advance":7300000})"},
+      // A report of a loss that reaches an operation after it has begun the next opening is of the session lost.
+      {kAccount, R"({"call":"clearCall","id":"o1","parameters":{"stack":"CSTA","callID":"9"}})",
+       R"({"from":"sipcsta","name":"RequestSystemStatusResponse","to":"o1","element":{"systemStatus":"normal"}})",
+       R"({"from":"sipcsta","name":"GetCSTAFeaturesResponse","to":"o1","element":{"supportedServices":{}}})",
+       R"({"call":"makeCall","id":"o3","parameters":{"stack":"CSTA","originatingUri":"201","destinationUri":"202"}})",
+       R"({"from":"sipcsta","name":"SIPErrorResponse","to":"o3","element":{"status":"481 Gone","CSeq":"2 INFO"}})",
+       R"({"from":"sipcsta","name":"TransportDisconnected","element":{"status":"408","timestamp":"t1"}})"},
+      // A detach that found no session leaves the release of a later one to that one's detach.
+      {kAccount, R"({"call":"detach","id":"d1"})",
+       R"({"call":"monitorCalls","id":"m2","parameters":{"stack":"CSTA","monitorUri":"201"}})",
+       R"({"from":"sipcsta","name":"RequestSystemStatusResponse","to":"m2","element":{"systemStatus":"normal"}})",
+       R"({"from":"sipcsta","name":"GetCSTAFeaturesResponse","to":"m2","element":{"supportedServices":{}}})",
+       R"({"from":"sipcsta","name":"MonitorStartResponse","to":"m2","element":{"monitorCrossRefID":"x2"}})",
+       R"({"advance":2000})", R"({"call":"detach","id":"d3"})", R"({"advance":10000})"},
   };
   int index = 0;
   for (const auto& lines : sequences) {
