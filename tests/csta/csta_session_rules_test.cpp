@@ -485,21 +485,7 @@ class CstaSessionRules : public CstaTest {
 class CstaSessionRandomRules : public CstaSessionRules, public testing::WithParamInterface<std::uint32_t> {};
 
 TEST_P(CstaSessionRandomRules, EveryRandomSequenceKeepsTheRules) {
-  if (const char* replay = std::getenv("PAL_CSTA_SEED")) {
-    const auto seed = static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10));
-    if (GetParam() == 0) {
-      EXPECT_EQ(play(seed, true), "") << "seed " << seed;
-    }
-    return;
-  }
-  int failures = 0;
-  const auto first = 1 + GetParam() * (kSeeds / kShards);
-  for (auto seed = first; seed < first + kSeeds / kShards && failures < 3; ++seed) {
-    if (const auto fault = play(seed, false); !fault.empty()) {
-      ADD_FAILURE() << "seed " << seed << ": " << fault;
-      ++failures;
-    }
-  }
+  playShard(GetParam(), kShards, kSeeds, [this](std::uint32_t seed, bool trace) { return play(seed, trace); });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, CstaSessionRandomRules, testing::Range(std::uint32_t{0}, kShards));

@@ -1,6 +1,10 @@
 // The fixture of the CSTA tests: a user whose desk phone is extension 201, and a server that has told its features.
 #pragma once
 
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
 #include "support/layer_test.hpp"
 
 namespace pal::test {
@@ -104,5 +108,27 @@ class CstaTest : public LayerTest {
  private:
   std::size_t submits_taken_ = 0;
 };
+
+/// Plays the seeds of one shard of a random sequence test through `play(seed, trace)`, which names the rule that a
+/// sequence broke or is empty. A shard stops at its third failing seed. With PAL_CSTA_SEED set, the first shard plays
+/// that seed alone, with a trace of its steps.
+template <class Play>
+void playShard(std::uint32_t shard, std::uint32_t shards, std::uint32_t seeds, const Play& play) {
+  if (const char* replay = std::getenv("PAL_CSTA_SEED")) {
+    const auto seed = static_cast<std::uint32_t>(std::strtoul(replay, nullptr, 10));
+    if (shard == 0) {
+      EXPECT_EQ(play(seed, true), "") << "seed " << seed;
+    }
+    return;
+  }
+  int failures = 0;
+  const auto first = 1 + shard * (seeds / shards);
+  for (auto seed = first; seed < first + seeds / shards && failures < 3; ++seed) {
+    if (const std::string fault = play(seed, false); !fault.empty()) {
+      ADD_FAILURE() << "seed " << seed << ": " << fault;
+      ++failures;
+    }
+  }
+}
 
 }  // namespace pal::test
