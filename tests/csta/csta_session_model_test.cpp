@@ -25,7 +25,7 @@ struct OpenRequest {
 
 enum class Cause : std::uint8_t { Quiet, SessionFault, Release };
 
-class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std::uint32_t> {
+class CstaSessionModel : public CstaTest, protected RandomChoices, public testing::WithParamInterface<std::uint32_t> {
  protected:
   // Plays one sequence. Gives the first rule broken, or nothing.
   std::string play(std::uint32_t seed, bool trace) {
@@ -45,33 +45,21 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
 
  private:
   void reset(std::uint32_t seed) {
-    random_.seed(seed);
+    seedChoices(seed);
     open_.clear();
     detaches_.clear();
-    calls_.clear();
     told_.clear();
     openers_.clear();
     listening_.clear();
     followers_.clear();
     ended_call_.clear();
     fault_.clear();
-    next_id_ = 0;
     processed_ = 0;
     session_open_ = false;
     answered_opening_ = false;
     released_ = false;
     byes_by_detach_.clear();
   }
-
-  std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
-  template <typename T>
-  const T& pickFrom(const std::vector<T>& items) {
-    return items[pick(items.size())];
-  }
-
-  std::string newId(std::string_view kind) { return concat(kind, ++next_id_); }
-
-  std::string knownCall() { return calls_.empty() ? "9" : pickFrom(calls_); }
 
   Cause randomStep() {
     switch (pick(20)) {
@@ -309,10 +297,8 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
     if (fault_.empty()) fault_ = concat(what, " (after ", done_, ")");
   }
 
-  std::mt19937 random_;
   std::vector<OpenRequest> open_;
   std::vector<std::string> detaches_;
-  std::vector<std::string> calls_;
   std::map<std::string, std::size_t> told_;
   std::set<std::string> openers_;
   std::set<std::string> listening_;
@@ -321,7 +307,6 @@ class CstaSessionModel : public CstaTest, public testing::WithParamInterface<std
   std::map<std::string, int> byes_by_detach_;
   std::string done_;
   std::string fault_;
-  int next_id_ = 0;
   std::size_t processed_ = 0;
   std::size_t closes_in_step_ = 0;
   bool session_open_ = false;

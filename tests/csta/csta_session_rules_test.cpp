@@ -35,7 +35,7 @@ struct OpenRequest {
 bool isEnding(std::string_view service) { return service == "MonitorStop" || service == "ClearConnection"; }
 
 // What the rules read, from the calls to the transport and from what the client was told.
-class CstaSessionRules : public CstaTest {
+class CstaSessionRules : public CstaTest, protected RandomChoices {
  protected:
   // Plays one random sequence. Gives the first rule broken, or nothing.
   std::string play(std::uint32_t seed, bool trace) {
@@ -43,7 +43,7 @@ class CstaSessionRules : public CstaTest {
     association().getChild("server").replaceText("cstaServer2", "spare.pbx");
     reset();
     trace_ = trace;
-    random_.seed(seed);
+    seedChoices(seed);
     devices_ = pick(2) == 0 ? Texts{"201", "202"} : Texts{"201", "202", "203"};
     for (int step = 0; step < kSteps && fault_.empty(); ++step) {
       randomStep();
@@ -96,15 +96,6 @@ class CstaSessionRules : public CstaTest {
     last_monitor_left_ = false;
   }
 
-  std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
-  template <typename T>
-  const T& pickFrom(const std::vector<T>& items) {
-    return items[pick(items.size())];
-  }
-
-  std::string newId(std::string_view kind) { return concat(kind, ++next_id_); }
-
-  std::string knownCall() { return calls_.empty() ? "9" : pickFrom(calls_); }
   std::string device() { return concat(R"("monitorUri":")", pickFrom(devices_), '"'); }
 
   // One line of the console, as one occasion.
@@ -451,11 +442,9 @@ class CstaSessionRules : public CstaTest {
     if (fault_.empty()) fault_ = concat(what, " (after ", done_, ", at ", now_.count(), " ms)");
   }
 
-  std::mt19937 random_;
   Texts devices_;
   std::vector<OpenRequest> open_;
   Texts detaches_;
-  Texts calls_;
   Texts monitors_;
   Texts created_;
   Texts cross_refs_;
@@ -467,7 +456,6 @@ class CstaSessionRules : public CstaTest {
   std::string last_loss_;
   std::string done_;
   std::string fault_;
-  int next_id_ = 0;
   std::size_t processed_ = 0;
   std::size_t closes_ = 0;
   std::size_t server_clears_ = 0;

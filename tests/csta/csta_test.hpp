@@ -3,7 +3,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "support/layer_test.hpp"
 
@@ -107,6 +110,29 @@ class CstaTest : public LayerTest {
 
  private:
   std::size_t submits_taken_ = 0;
+};
+
+/// The choices of a random sequence test: numbers, fresh ids and the calls that the server has named so far.
+class RandomChoices {
+ protected:
+  void seedChoices(std::uint32_t seed) {
+    random_.seed(seed);
+    calls_.clear();
+    next_id_ = 0;
+  }
+
+  std::size_t pick(std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random_); }
+  template <typename T>
+  const T& pickFrom(const std::vector<T>& items) {
+    return items[pick(items.size())];
+  }
+
+  std::string newId(std::string_view kind) { return concat(kind, ++next_id_); }
+  std::string knownCall() { return calls_.empty() ? "9" : pickFrom(calls_); }
+
+  std::mt19937 random_;
+  std::vector<std::string> calls_;
+  int next_id_ = 0;
 };
 
 /// Plays the seeds of one shard of a random sequence test through `play(seed, trace)`, which names the rule that a
